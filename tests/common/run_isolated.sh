@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs one test executable in a fresh temporary home: documents, settings and
+# Firebird lock folder all live there and vanish afterwards.
+set -u
+home=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-test.XXXXXX")
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/Documents" "$home/.config" "$home/fblock"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DOCUMENTS_DIR="$home/Documents"
+export FIREBIRD_LOCK="$home/fblock" XDG_RUNTIME_DIR="$home"
+chmod 700 "$home"
+"$@"
