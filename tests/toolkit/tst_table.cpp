@@ -1,0 +1,42 @@
+#include "common/fixtures.h"
+#include "common/testreg.h"
+#include "toolkit/errors.h"
+#include "toolkit/table.h"
+
+#include <QtTest>
+
+class TableTest : public QObject {
+    Q_OBJECT
+    QString m_path;
+    std::unique_ptr<tk::Connection> m_conn;
+
+private slots:
+    void initTestCase()
+    {
+        m_path = fixtures::createDatabase();
+        m_conn = fixtures::openConnection(m_path);
+    }
+    void cleanupTestCase() { m_conn.reset(); }
+
+    void defaultsApplyWhenOnlyKeySet()
+    {
+        tk::Table t(m_conn.get(), QStringLiteral("QUORVEL_4"));
+        t.open();
+        t.append();
+        t.setValue(QStringLiteral("PK"), 45000.25);
+        t.post();
+        QCOMPARE(t.asString(QStringLiteral("DATE_SENT")), QStringLiteral("1/1/1901"));
+        QCOMPARE(t.asString(QStringLiteral("YYYYMMDD")), QStringLiteral("19010101"));
+        QCOMPARE(t.asString(QStringLiteral("ITEM")), QStringLiteral("N/A"));
+        QCOMPARE(t.asInteger(QStringLiteral("DAYS_SENT_TO_DEL")), 0);
+        QVERIFY(t.isNull(QStringLiteral("CATEGORY")));
+        QVERIFY(t.isNull(QStringLiteral("MEMO")));
+        // Committed at once: a second connection sees it.
+        auto other = fixtures::openConnection(m_path);
+        tk::Table seen(other.get(), QStringLiteral("QUORVEL_4"));
+        seen.open();
+        QVERIFY(seen.locate(QStringLiteral("PK"), 45000.25));
+    }
+};
+QUORVEL_TEST(TableTest)
+#include "tst_table.moc"

@@ -1,0 +1,852 @@
+#include "toolkit/table.h"
+
+#include "app/ulib.h"
+#include "toolkit/connection.h"
+#include "toolkit/errors.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace tk {
+namespace {
+
+QString quoteText(const QString &text)
+{
+    QString copy = text;
+    copy.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + copy + QLatin1Char('\'');
+}
+
+FieldKind kindOf(int type, int subType)
+{
+    switch (type) {
+    case 14: return FieldKind::Char;
+    case 37: return FieldKind::VarChar;
+    case 7:
+    case 8: return FieldKind::Integer;
+    case 10:
+    case 11:
+    case 16:
+    case 27: return FieldKind::Float;
+    case 12:
+    case 35: return FieldKind::DateTime;
+    case 261: return subType == 1 ? FieldKind::Memo : FieldKind::Other;
+    default: return FieldKind::Other;
+    }
+}
+
+void throwIf(bool failed, const QSqlQuery &query)
+{
+    if (failed)
+        throw DatabaseError(sqlErrorText(query.lastError()));
+}
+
+} // namespace
+
+Table::Table(Connection *connection, const QString &tableName, QObject *parent)
+    : QObject(parent), m_connection(connection), m_tableName(tableName)
+{
+    m_connection->registerTable(this);
+}
+
+Table::~Table()
+{
+    m_cursor.reset();
+    m_connection->unregisterTable(this);
+}
+
+void Table::setIndexName(const QString &indexName)
+{
+    m_indexName = indexName;
+    m_indexFieldNames.clear();
+    if (active())
+        refresh();
+}
+
+void Table::setIndexFieldNames(const QString &columns)
+{
+    m_indexFieldNames = columns;
+    m_indexName.clear();
+    if (active())
+        refresh();
+}
+
+void Table::setFilter(const QString &condition)
+{
+    m_filter = condition;
+    if (active() && m_filtered)
+        refresh();
+}
+
+void Table::setFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    if (active())
+        refresh();
+}
+
+void Table::loadMetadata()
+{
+    m_fields.clear();
+    m_keyColumns.clear();
+    const QString name = m_tableName.toUpper();
+    {
+        QSqlQuery q(m_connection->db());
+        q.setForwardOnly(true);
+        throwIf(!q.prepare(QStringLiteral(
+                    "SELECT rf.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, "
+                    "f.RDB$FIELD_LENGTH, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG "
+                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                    "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION")),
+                q);
+        q.addBindValue(name);
+        throwIf(!q.exec(), q);
+        while (q.next()) {
+            FieldInfo info;
+            info.name = q.value(0).toString().trimmed();
+            info.kind = kindOf(q.value(1).toInt(), q.value(2).toInt());
+            info.length = q.value(4).isNull() ? q.value(3).toInt() : q.value(4).toInt();
+            info.notNull = q.value(5).toInt() == 1;
+            m_fields.append(info);
+        }
+    }
+    if (m_fields.isEmpty())
+        throw DatabaseError(QStringLiteral("Table unknown\n%1").arg(name));
+    QSqlQuery q(m_connection->db());
+    q.setForwardOnly(true);
+    throwIf(!q.prepare(QStringLiteral(
+                "SELECT s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
+                "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                "WHERE c.RDB$RELATION_NAME = ? AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                "ORDER BY s.RDB$FIELD_POSITION")),
+            q);
+    q.addBindValue(name);
+    throwIf(!q.exec(), q);
+    while (q.next())
+        m_keyColumns.push_back(columnIndex(q.value(0).toString().trimmed()));
+    m_metadataLoaded = true;
+}
+
+QString Table::orderClause()
+{
+    QStringList parts;
+    if (!m_indexName.isEmpty()) {
+        QSqlQuery q(m_connection->db());
+        q.setForwardOnly(true);
+        throwIf(!q.prepare(QStringLiteral(
+                    "SELECT s.RDB$FIELD_NAME, i.RDB$INDEX_TYPE FROM RDB$INDICES i "
+                    "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                    "WHERE i.RDB$INDEX_NAME = ? AND i.RDB$RELATION_NAME = ? ORDER BY s.RDB$FIELD_POSITION")),
+                q);
+        q.addBindValue(m_indexName.toUpper());
+        q.addBindValue(m_tableName.toUpper());
+        throwIf(!q.exec(), q);
+        while (q.next()) {
+            const bool descending = q.value(1).toInt() == 1;
+            parts << q.value(0).toString().trimmed() + (descending ? QStringLiteral(" DESC") : QString());
+        }
+        if (parts.isEmpty())
+            throw DatabaseError(QStringLiteral("Index '%1' not found").arg(m_indexName));
+    } else if (!m_indexFieldNames.isEmpty()) {
+        for (const QString &part : m_indexFieldNames.split(QRegularExpression(QStringLiteral("[;,]")),
+                                                           Qt::SkipEmptyParts))
+            parts << part.trimmed();
+    } else {
+        for (int k : m_keyColumns)
+            parts << m_fields[k].name;
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
+}
+
+QString Table::selectSql()
+{
+    QStringList cols;
+    for (const FieldInfo &f : std::as_const(m_fields))
+        cols << f.name;
+    QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                  m_tableName;
+    if (m_filtered && !m_filter.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + m_filter;
+    return sql + orderClause();
+}
+
+void Table::startCursor()
+{
+    m_rows.clear();
+    m_cursor = std::make_unique<QSqlQuery>(m_connection->db());
+    m_cursor->setForwardOnly(true);
+    const QString sql = selectSql();
+    if (!m_cursor->prepare(sql) || !m_cursor->exec()) {
+        const QString text = sqlErrorText(m_cursor->lastError());
+        m_cursor.reset();
+        throw DatabaseError(text);
+    }
+    m_cursorInTransaction = m_connection->inTransaction();
+}
+
+bool Table::fetchOne()
+{
+    if (!m_cursor)
+        return false;
+    if (m_cursor->next()) {
+        m_rows.push_back(readRecord(m_cursor->record()));
+        return true;
+    }
+    const QSqlError error = m_cursor->lastError();
+    m_cursor.reset();
+    if (error.isValid())
+        throw DatabaseError(sqlErrorText(error));
+    return false;
+}
+
+bool Table::fetchMore(int atLeast)
+{
+    while (int(m_rows.size()) < atLeast)
+        if (!fetchOne())
+            return false;
+    return true;
+}
+
+void Table::finishCursor()
+{
+    while (fetchOne()) {
+    }
+}
+
+void Table::transactionEnding()
+{
+    m_insertCache.clear();
+    if (m_cursor && m_cursorInTransaction)
+        finishCursor();
+}
+
+Table::Row Table::readRecord(const QSqlRecord &record) const
+{
+    Row row(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i)
+        row[i] = normalise(m_fields[i], record.value(i));
+    return row;
+}
+
+QVariant Table::normalise(const FieldInfo &info, const QVariant &raw) const
+{
+    if (!raw.isValid() || raw.isNull())
+        return QVariant();
+    switch (info.kind) {
+    case FieldKind::Char: {
+        QString text = raw.toString();
+        int end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        text.truncate(end);
+        return text;
+    }
+    case FieldKind::VarChar: return raw.toString();
+    case FieldKind::Memo:
+        return raw.typeId() == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray()) : raw.toString();
+    case FieldKind::Integer: return raw.toInt();
+    case FieldKind::Float: return raw.toDouble();
+    case FieldKind::DateTime:
+        if (raw.typeId() == QMetaType::QDate)
+            return QDateTime(raw.toDate(), QTime(0, 0));
+        return raw.toDateTime();
+    case FieldKind::Other: return raw;
+    }
+    return raw;
+}
+
+QVariant Table::toStorage(const FieldInfo &info, const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (info.kind) {
+    case FieldKind::Char:
+    case FieldKind::VarChar: {
+        const QString text = value.toString();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    case FieldKind::Memo: {
+        const QString text = value.toString();
+        return text.isEmpty() ? QVariant() : QVariant(text.toUtf8());
+    }
+    case FieldKind::Integer: return value.toInt();
+    case FieldKind::Float: return value.toDouble();
+    case FieldKind::DateTime:
+        if (value.typeId() == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        if (value.typeId() == QMetaType::QString)
+            return ulib::parseShortDateTime(value.toString());
+        return value.toDateTime();
+    case FieldKind::Other: return value;
+    }
+    return value;
+}
+
+void Table::open()
+{
+    if (active())
+        return;
+    loadMetadata();
+    startCursor();
+    m_state = State::Browse;
+    m_pending.clear();
+    fetchMore(1);
+    setCurrent(m_rows.empty() ? -1 : 0);
+    if (!m_quiet) {
+        emit rowsReset();
+        emit stateChanged();
+    }
+}
+
+void Table::close()
+{
+    m_insertCache.clear();
+    m_cursor.reset();
+    m_rows.clear();
+    m_pending.clear();
+    m_current = -1;
+    m_eof = m_bof = true;
+    if (m_state == State::Inactive)
+        return;
+    m_state = State::Inactive;
+    if (!m_quiet) {
+        emit rowsReset();
+        emit stateChanged();
+        emit currentChanged();
+    }
+}
+
+void Table::refresh()
+{
+    checkActive();
+    if (isEditing())
+        cancel();
+    QVariantList key;
+    if (const Row *row = currentRow())
+        for (int k : m_keyColumns)
+            key << (*row)[k];
+    const int oldPlace = m_current;
+    startCursor();
+    fetchMore(1);
+    m_current = m_rows.empty() ? -1 : 0;
+    if (!(key.size() && locateKey(key)) && oldPlace > 0) {
+        fetchMore(oldPlace + 1);
+        m_current = m_rows.empty() ? -1 : std::min(oldPlace, int(m_rows.size()) - 1);
+    }
+    m_eof = m_bof = m_rows.empty();
+    if (!m_quiet) {
+        emit rowsReset();
+        emit currentChanged();
+    }
+}
+
+void Table::checkActive() const
+{
+    if (!active())
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Table::checkBrowse(const char *)
+{
+    checkActive();
+    if (isEditing())
+        post();
+}
+
+void Table::setCurrent(int row)
+{
+    m_current = row;
+    m_eof = m_bof = (row < 0);
+    notifyCurrent();
+}
+
+void Table::notifyCurrent()
+{
+    if (!m_quiet)
+        emit currentChanged();
+}
+
+void Table::notifyState()
+{
+    if (!m_quiet)
+        emit stateChanged();
+}
+
+const Table::Row *Table::currentRow() const
+{
+    if (m_current < 0 || m_current >= int(m_rows.size()))
+        return nullptr;
+    return &m_rows[m_current];
+}
+
+void Table::first()
+{
+    checkBrowse("first");
+    fetchMore(1);
+    setCurrent(m_rows.empty() ? -1 : 0);
+    m_bof = true;
+    m_eof = m_rows.empty();
+}
+
+void Table::last()
+{
+    checkBrowse("last");
+    finishCursor();
+    setCurrent(int(m_rows.size()) - 1);
+    m_eof = true;
+    m_bof = m_rows.empty();
+}
+
+void Table::next()
+{
+    checkBrowse("next");
+    if (m_current < 0) {
+        m_eof = true;
+        return;
+    }
+    if (fetchMore(m_current + 2)) {
+        setCurrent(m_current + 1);
+        m_bof = false;
+    } else {
+        m_eof = true;
+        m_bof = false;
+    }
+}
+
+void Table::prior()
+{
+    checkBrowse("prior");
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    setCurrent(m_current - 1);
+    m_eof = false;
+}
+
+bool Table::isEmpty()
+{
+    checkActive();
+    fetchMore(1);
+    return m_rows.empty();
+}
+
+int Table::recordCount()
+{
+    checkActive();
+    finishCursor();
+    return int(m_rows.size());
+}
+
+void Table::setRecNo(int row)
+{
+    checkBrowse("recno");
+    fetchMore(row + 1);
+    if (row >= 0 && row < int(m_rows.size()))
+        setCurrent(row);
+}
+
+bool Table::locate(const QString &column, const QVariant &value)
+{
+    checkBrowse("locate");
+    const int c = columnIndex(column);
+    const FieldInfo &info = m_fields[c];
+    const bool text = info.kind == FieldKind::Char || info.kind == FieldKind::VarChar ||
+                      info.kind == FieldKind::Memo;
+    const QVariant wanted = toStorage(info, value);
+    for (int i = 0;; ++i) {
+        if (i >= int(m_rows.size()) && !fetchMore(i + 1))
+            return false;
+        const QVariant &have = m_rows[i][c];
+        bool match;
+        if (text)
+            match = have.toString().trimmed() == value.toString().trimmed();
+        else
+            match = have.isNull() == wanted.isNull() && (have.isNull() || have == wanted);
+        if (match) {
+            setCurrent(i);
+            return true;
+        }
+    }
+}
+
+bool Table::locateKey(const QVariantList &keyValues)
+{
+    if (m_keyColumns.empty() || int(m_keyColumns.size()) != keyValues.size())
+        return false;
+    for (int i = 0;; ++i) {
+        if (i >= int(m_rows.size()) && !fetchMore(i + 1))
+            return false;
+        bool match = true;
+        for (size_t k = 0; k < m_keyColumns.size() && match; ++k)
+            match = m_rows[i][m_keyColumns[k]] == normalise(m_fields[m_keyColumns[k]], keyValues[k]);
+        if (match) {
+            setCurrent(i);
+            return true;
+        }
+    }
+}
+
+void Table::append()
+{
+    checkBrowse("append");
+    m_pending.assign(m_fields.size(), QVariant());
+    m_assigned.assign(m_fields.size(), false);
+    m_state = State::Insert;
+    notifyState();
+    notifyCurrent();
+}
+
+void Table::edit()
+{
+    checkActive();
+    if (isEditing())
+        return;
+    const Row *row = currentRow();
+    if (!row) {
+        append();
+        return;
+    }
+    m_pending = *row;
+    m_assigned.assign(m_fields.size(), false);
+    m_state = State::Edit;
+    notifyState();
+}
+
+void Table::cancel()
+{
+    if (!isEditing())
+        return;
+    m_pending.clear();
+    m_state = State::Browse;
+    notifyState();
+    notifyCurrent();
+}
+
+QString Table::keyCondition(const Row &row, QVariantList *params) const
+{
+    QStringList parts;
+    if (!m_keyColumns.empty()) {
+        for (int k : m_keyColumns) {
+            parts << m_fields[k].name + QStringLiteral(" = ?");
+            *params << toStorage(m_fields[k], row[k]);
+        }
+        return parts.join(QStringLiteral(" AND "));
+    }
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].kind == FieldKind::Memo)
+            continue;
+        parts << m_fields[i].name + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        *params << toStorage(m_fields[i], row[i]);
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void Table::post()
+{
+    checkActive();
+    if (!isEditing())
+        return;
+    // Outside a bulk run every write is its own committed transaction.
+    const bool own = !m_connection->inTransaction();
+    if (own)
+        m_connection->startTransaction();
+    try {
+        postPending();
+        if (own)
+            m_connection->commit();
+    } catch (...) {
+        if (own)
+            try {
+                m_connection->rollback();
+            } catch (...) {
+            }
+        throw;
+    }
+    finishPost();
+}
+
+void Table::postPending()
+{
+    // Writes must not race a half-read cursor of the same table.
+    finishCursor();
+    if (m_state == State::Insert) {
+        QStringList cols, marks;
+        QString mask;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            mask += m_assigned[i] ? QLatin1Char('1') : QLatin1Char('0');
+            if (m_assigned[i]) {
+                cols << m_fields[i].name;
+                marks << QStringLiteral("?");
+            }
+        }
+        QStringList all;
+        for (const FieldInfo &f : std::as_const(m_fields))
+            all << f.name;
+        auto &query = m_insertCache[mask];
+        if (!query) {
+            query = std::make_unique<QSqlQuery>(m_connection->db());
+            const QString sql = QStringLiteral("INSERT INTO ") + m_tableName +
+                                (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                                : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
+                                                      QStringLiteral(") VALUES (") +
+                                                      marks.join(QStringLiteral(", ")) + QLatin1Char(')')) +
+                                QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+            if (!query->prepare(sql)) {
+                const QString text = sqlErrorText(query->lastError());
+                m_insertCache.erase(mask);
+                throw DatabaseError(text);
+            }
+        }
+        int place = 0;
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (m_assigned[i])
+                query->bindValue(place++, toStorage(m_fields[i], m_pending[i]));
+        if (!query->exec()) {
+            const QString text = sqlErrorText(query->lastError());
+            m_insertCache.erase(mask);
+            throw DatabaseError(text);
+        }
+        Row stored;
+        if (query->next())
+            stored = readRecord(query->record());
+        else
+            stored = m_pending;
+        query->finish();
+        m_rows.push_back(std::move(stored));
+        m_posted = int(m_rows.size()) - 1;
+        m_postedNew = true;
+        return;
+    }
+    // Edit: write the changed columns, found by the old key (or old values).
+    const Row &old = m_rows[m_current];
+    QStringList sets;
+    QVariantList params;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (!m_assigned[i])
+            continue;
+        sets << m_fields[i].name + QStringLiteral(" = ?");
+        params << toStorage(m_fields[i], m_pending[i]);
+    }
+    if (!sets.isEmpty()) {
+        const QString where = keyCondition(old, &params);
+        QString sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") +
+                      sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
+        if (m_keyColumns.empty())
+            sql += QStringLiteral(" ROWS 1");
+        QSqlQuery query(m_connection->db());
+        throwIf(!query.prepare(sql), query);
+        for (const QVariant &p : std::as_const(params))
+            query.addBindValue(p);
+        throwIf(!query.exec(), query);
+        if (query.numRowsAffected() == 0)
+            throw DatabaseError(QStringLiteral("Record not found or changed by another user"));
+        Row stored(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i)
+            stored[i] = normalise(m_fields[i], toStorage(m_fields[i], m_pending[i]));
+        m_rows[m_current] = std::move(stored);
+    }
+    m_posted = m_current;
+    m_postedNew = false;
+}
+
+void Table::finishPost()
+{
+    m_pending.clear();
+    m_state = State::Browse;
+    if (!m_quiet)
+        emit m_postedNew ? rowInserted(m_posted) : rowUpdated(m_posted);
+    setCurrent(m_posted);
+    notifyState();
+}
+
+void Table::remove()
+{
+    checkActive();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (isEditing())
+        cancel();
+    const Row *row = currentRow();
+    if (!row)
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    finishCursor();
+    const bool own = !m_connection->inTransaction();
+    if (own)
+        m_connection->startTransaction();
+    try {
+        deleteRow(m_rows[m_current]);
+        if (own)
+            m_connection->commit();
+    } catch (...) {
+        if (own)
+            try {
+                m_connection->rollback();
+            } catch (...) {
+            }
+        throw;
+    }
+    const int removed = m_current;
+    m_rows.erase(m_rows.begin() + removed);
+    if (!m_quiet)
+        emit rowRemoved(removed);
+    setCurrent(m_rows.empty() ? -1 : std::min(removed, int(m_rows.size()) - 1));
+}
+
+void Table::deleteRow(const Row &row)
+{
+    QVariantList params;
+    QString sql = QStringLiteral("DELETE FROM ") + m_tableName + QStringLiteral(" WHERE ") +
+                  keyCondition(row, &params);
+    if (m_keyColumns.empty())
+        sql += QStringLiteral(" ROWS 1");
+    QSqlQuery query(m_connection->db());
+    throwIf(!query.prepare(sql), query);
+    for (const QVariant &p : std::as_const(params))
+        query.addBindValue(p);
+    throwIf(!query.exec(), query);
+}
+
+const FieldInfo &Table::field(const QString &column) const
+{
+    return m_fields[columnIndex(column)];
+}
+
+bool Table::hasField(const QString &column) const
+{
+    for (const FieldInfo &f : m_fields)
+        if (f.name.compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+int Table::columnIndex(const QString &column) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    throw DatabaseError(QStringLiteral("%1: Field '%2' not found").arg(m_tableName, column));
+}
+
+QVariant Table::value(const QString &column) const
+{
+    checkActive();
+    const int c = columnIndex(column);
+    if (isEditing())
+        return m_pending[c];
+    const Row *row = currentRow();
+    return row ? (*row)[c] : QVariant();
+}
+
+bool Table::isNull(const QString &column) const
+{
+    const QVariant v = value(column);
+    return !v.isValid() || v.isNull();
+}
+
+QString Table::displayText(const FieldInfo &info, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (info.kind) {
+    case FieldKind::DateTime: return ulib::shortDateTimeText(value.toDateTime());
+    case FieldKind::Float: return ulib::keyText(value.toDouble());
+    default: return value.toString();
+    }
+}
+
+QString Table::asString(const QString &column) const
+{
+    return displayText(field(column), value(column));
+}
+
+double Table::asFloat(const QString &column) const
+{
+    return value(column).toDouble();
+}
+
+int Table::asInteger(const QString &column) const
+{
+    const QVariant v = value(column);
+    return field(column).kind == FieldKind::Float ? int(v.toDouble()) : v.toInt();
+}
+
+QDateTime Table::asDateTime(const QString &column) const
+{
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull())
+        return QDateTime();
+    return v.toDateTime();
+}
+
+void Table::setValue(const QString &column, const QVariant &value)
+{
+    checkActive();
+    if (!isEditing())
+        throw DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    const int c = columnIndex(column);
+    m_pending[c] = normalise(m_fields[c], toStorage(m_fields[c], value));
+    m_assigned[c] = true;
+    if (!m_quiet)
+        emit fieldChanged(m_fields[c].name);
+}
+
+void Table::setAsString(const QString &column, const QString &text)
+{
+    const FieldInfo &info = field(column);
+    const QString t = text.trimmed();
+    switch (info.kind) {
+    case FieldKind::Integer: {
+        if (t.isEmpty())
+            return setValue(column, QVariant());
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (!ok)
+            throw ConversionError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return setValue(column, v);
+    }
+    case FieldKind::Float: {
+        if (t.isEmpty())
+            return setValue(column, QVariant());
+        return setValue(column, ulib::keyFromText(t));
+    }
+    case FieldKind::DateTime:
+        if (t.isEmpty())
+            return setValue(column, QVariant());
+        return setValue(column, ulib::parseShortDateTime(t));
+    default: return setValue(column, text);
+    }
+}
+
+QVariant Table::rowValue(int row, int column) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return QVariant();
+    return m_rows[row][column];
+}
+
+QString Table::rowText(int row, int column) const
+{
+    return displayText(m_fields[column], rowValue(row, column));
+}
+
+void Table::disableControls()
+{
+    ++m_quiet;
+}
+
+void Table::enableControls()
+{
+    if (m_quiet > 0 && --m_quiet == 0) {
+        emit rowsReset();
+        emit stateChanged();
+        emit currentChanged();
+    }
+}
+
+} // namespace tk

@@ -1,0 +1,180 @@
+#pragma once
+// The counterpart of a dataset on one table: a current row, a state (inactive,
+// browse, insert, edit), navigation, editing and ordering by index or columns.
+// Rows are fetched lazily; posts insert only the columns that were set, so the
+// column defaults apply, and read the stored row back.
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tk {
+
+class Connection;
+
+enum class FieldKind { Char, VarChar, Integer, Float, DateTime, Memo, Other };
+
+struct FieldInfo {
+    QString name;
+    FieldKind kind = FieldKind::Other;
+    int length = 0; // characters, for text columns
+    bool notNull = false;
+};
+
+class Table : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Insert, Edit };
+
+    Table(Connection *connection, const QString &tableName, QObject *parent = nullptr);
+    ~Table() override;
+
+    QString tableName() const { return m_tableName; }
+    Connection *connection() const { return m_connection; }
+
+    // Ordering: a named index of the database, a column list ("A;B" or "A,B";
+    // "A DESC" allowed), or the primary key when both are empty.
+    void setIndexName(const QString &indexName);
+    QString indexName() const { return m_indexName; }
+    void setIndexFieldNames(const QString &columns);
+    QString indexFieldNames() const { return m_indexFieldNames; }
+
+    // SQL condition applied while filtered is on.
+    void setFilter(const QString &condition);
+    QString filter() const { return m_filter; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    void open();
+    void close();
+    bool active() const { return m_state != State::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    // Re-reads the rows, keeping the current row where its key still exists.
+    void refresh();
+
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Insert || m_state == State::Edit; }
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty();
+    int recordCount();
+    // 0-based place of the current row; -1 when empty.
+    int recNo() const { return m_current; }
+    void setRecNo(int row);
+    // Moves to the first row whose column equals value (trimmed text compare
+    // for text columns); false leaves the current row in place.
+    bool locate(const QString &column, const QVariant &value);
+    bool locateKey(const QVariantList &keyValues);
+
+    void append();
+    void insert() { append(); }
+    void edit();
+    void post();
+    void cancel();
+    void remove(); // the current row
+
+    // Field access by column name.
+    const QList<FieldInfo> &fields() const { return m_fields; }
+    const FieldInfo &field(const QString &column) const;
+    bool hasField(const QString &column) const;
+    QVariant value(const QString &column) const;
+    bool isNull(const QString &column) const;
+    QString asString(const QString &column) const;
+    double asFloat(const QString &column) const;
+    int asInteger(const QString &column) const;
+    QDateTime asDateTime(const QString &column) const;
+    QDate asDate(const QString &column) const { return asDateTime(column).date(); }
+
+    // Writes into the pending row (insert or edit state).
+    void setValue(const QString &column, const QVariant &value);
+    void setAsString(const QString &column, const QString &text);
+    void setNull(const QString &column) { setValue(column, QVariant()); }
+
+    // Row values by place, for grids (no move of the current row).
+    int fetchedCount() const { return int(m_rows.size()); }
+    bool fetchMore(int atLeast);      // fetches until at least that many rows are buffered
+    bool allFetched() const { return !m_cursor; }
+    QVariant rowValue(int row, int column) const;
+    QString rowText(int row, int column) const;
+    int columnIndex(const QString &column) const;
+
+    // Quiet mode for bulk walks: no notifications until enabled again.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_quiet > 0; }
+
+    // The text a grid or edit shows for a value of this column.
+    static QString displayText(const FieldInfo &info, const QVariant &value);
+
+signals:
+    void currentChanged();   // current row moved or rows re-read
+    void stateChanged();
+    void fieldChanged(const QString &column); // a value of the pending row changed
+    void rowsReset();        // the row set was re-read or closed
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowUpdated(int row);
+
+private:
+    friend class Connection;
+    using Row = std::vector<QVariant>;
+
+    void postPending();
+    void finishPost();
+    void deleteRow(const Row &row);
+    void loadMetadata();
+    QString orderClause();
+    QString selectSql();
+    void startCursor();
+    void finishCursor();   // fetch remaining rows and drop the cursor
+    bool fetchOne();
+    void setCurrent(int row);
+    void checkActive() const;
+    void checkBrowse(const char *what);
+    Row readRecord(const QSqlRecord &record) const;
+    QVariant normalise(const FieldInfo &info, const QVariant &raw) const;
+    QVariant toStorage(const FieldInfo &info, const QVariant &value) const;
+    QString keyCondition(const Row &row, QVariantList *params) const;
+    const Row *currentRow() const;
+    void notifyCurrent();
+    void notifyState();
+    void transactionEnding();
+
+    Connection *m_connection;
+    QString m_tableName;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    QString m_filter;
+    bool m_filtered = false;
+    State m_state = State::Inactive;
+
+    QList<FieldInfo> m_fields;
+    std::vector<int> m_keyColumns;
+    bool m_metadataLoaded = false;
+
+    std::vector<Row> m_rows;
+    std::unique_ptr<QSqlQuery> m_cursor;
+    bool m_cursorInTransaction = false;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_insertCache;
+    Row m_pending;
+    int m_posted = -1;
+    bool m_postedNew = false;
+    std::vector<bool> m_assigned;
+    int m_quiet = 0;
+};
+
+} // namespace tk
