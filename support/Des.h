@@ -102,10 +102,9 @@ private:
     void encryptAt(std::uint8_t *block);
     void decryptAt(std::uint8_t *block);
     void cryptBuffer(int count, bool encrypt);
-    void encryptDevice(QIODevice &in, QIODevice &out, bool emptyGivesNothing,
-                       const QString &readError, const QString &writeError);
-    void decryptDevice(QIODevice &in, QIODevice &out, const QString &readError,
+    void encryptDevice(QIODevice &in, QIODevice &out, bool emptyGivesNothing, const QString &readError,
                        const QString &writeError);
+    void decryptDevice(QIODevice &in, QIODevice &out, const QString &readError, const QString &writeError);
     static void DES_core_make_key(const std::uint8_t key[8], Subkeys &encrypt);
 
     // State, in the order the component has always kept it.
