@@ -550,6 +550,7 @@ void Table::post()
     checkActive();
     if (!isEditing())
         return;
+    emit aboutToPost();
     // Outside a bulk run every write is its own committed transaction.
     const bool own = !m_connection->inTransaction();
     if (own)

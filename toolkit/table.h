@@ -117,6 +117,8 @@ public:
     static QString displayText(const FieldInfo &info, const QVariant &value);
 
 signals:
+    // Bound widgets store what is still only in their text (numbers, dates).
+    void aboutToPost();
     void currentChanged();   // current row moved or rows re-read
     void stateChanged();
     void fieldChanged(const QString &column); // a value of the pending row changed
