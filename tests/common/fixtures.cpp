@@ -62,3 +62,28 @@ QString compareWithFile(const QStringList &actual, const QString &expectedPath)
 }
 
 } // namespace fixtures
+
+#include "app/Unit2.h"
+#include "app/ulib.h"
+
+namespace fixtures {
+
+AppDatabase::AppDatabase(const QString &name)
+{
+    QDir().mkpath(ulib::databaseFolder());
+    m_path = TDataModule2::database_file(name);
+    QFile::remove(m_path);
+    dbcreate::createDatabase(m_path, [](const QString &) {});
+    register_database_file(m_path);
+    m_dm = std::make_unique<TDataModule2>();
+    DataModule2 = m_dm.get();
+    m_dm->open_production_connection();
+}
+
+AppDatabase::~AppDatabase()
+{
+    m_dm.reset();
+    DataModule2 = nullptr;
+}
+
+} // namespace fixtures

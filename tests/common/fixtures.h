@@ -26,3 +26,24 @@ QString dataFile(const QString &relative);
 QString compareWithFile(const QStringList &actual, const QString &expectedPath);
 
 } // namespace fixtures
+
+class TDataModule2;
+
+namespace fixtures {
+
+// The program's data module opened on a fresh live database named name (in the
+// database folder, registered as the database in use). Destroying it closes
+// the connection (committing) and clears the global.
+class AppDatabase {
+public:
+    explicit AppDatabase(const QString &name = QStringLiteral("LEDGER"));
+    ~AppDatabase();
+    TDataModule2 *dm() const { return m_dm.get(); }
+    QString path() const { return m_path; }
+
+private:
+    std::unique_ptr<TDataModule2> m_dm;
+    QString m_path;
+};
+
+} // namespace fixtures
