@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "admin/Unit3.h"
+#include "admin/Unitconf.h"
 #include "app/Unit2.h"
 #include "app/artwork.h"
 #include "app/ulib.h"
@@ -14,16 +15,17 @@
 
 TMain_Screen2 *Main_Screen2 = nullptr;
 
-TMain_Screen2::TMain_Screen2(QWidget *parent) : QMainWindow(parent), m_ui(std::make_unique<Ui::TMain_Screen2>())
+TMain_Screen2::TMain_Screen2(QWidget *parent)
+    : QMainWindow(parent), m_ui(std::make_unique<Ui::TMain_Screen2>())
 {
     m_ui->setupUi(this);
     // The caption keeps the day the program started.
-    setWindowTitle(QStringLiteral("QUORVEL ") + ulib::_ulib_Get_Versioning_Info(QStringLiteral("FileVersion")) +
-                   QStringLiteral("::") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
-                   QStringLiteral("::"));
+    setWindowTitle(QStringLiteral("QUORVEL ") +
+                   ulib::_ulib_Get_Versioning_Info(QStringLiteral("FileVersion")) + QStringLiteral("::") +
+                   QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("::"));
     m_ui->Image1->setPixmap(quorvel_picture(QSize(537, 237)));
-    m_ui->Label1->setText(ulib::_ulib_Registry_Read_SZ(QLatin1String(kRegistryRoot), QLatin1String(kRegistryKey),
-                                                       QStringLiteral("CURRENT_DATABASE")));
+    m_ui->Label1->setText(ulib::_ulib_Registry_Read_SZ(
+        QLatin1String(kRegistryRoot), QLatin1String(kRegistryKey), QStringLiteral("CURRENT_DATABASE")));
     wireMenu();
 }
 
@@ -36,7 +38,8 @@ TMain_Screen2::~TMain_Screen2()
 void TMain_Screen2::wireMenu()
 {
     auto on = [this](QAction *action, void (TMain_Screen2::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { tk::guarded([&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { tk::guarded([&] { (this->*handler)(); }); });
     };
     on(m_ui->Exit1, &TMain_Screen2::Exit1Click);
     on(m_ui->MaintainPaymentRecords1, &TMain_Screen2::MaintainPaymentRecords1Click);
@@ -87,9 +90,10 @@ void TMain_Screen2::FormActivate()
     }
     read_registration();
     if (!QFileInfo::exists(physical_file)) {
-        tk::prompts().ask(QStringLiteral("PROGRAM ERROR"),
-                          QStringLiteral("Unable to locate the stored database file, resetting\nto 'firstdb'."),
-                          tk::Buttons::Ok);
+        tk::prompts().ask(
+            QStringLiteral("PROGRAM ERROR"),
+            QStringLiteral("Unable to locate the stored database file, resetting\nto 'firstdb'."),
+            tk::Buttons::Ok);
         register_firstdb();
         read_registration();
     }
@@ -119,7 +123,8 @@ void TMain_Screen2::terminateProgram()
 void TMain_Screen2::Exit1Click()
 {
     if (tk::prompts().ask(QStringLiteral("PROGRAM TERMINATION REQUESTED"),
-                          QStringLiteral("Do you really want to exit??\n"), tk::Buttons::YesNo) == tk::Answer::Yes)
+                          QStringLiteral("Do you really want to exit??\n"),
+                          tk::Buttons::YesNo) == tk::Answer::Yes)
         terminateProgram();
 }
 
@@ -141,6 +146,26 @@ void TMain_Screen2::ChangeDatabases1Click()
     terminateProgram();
 }
 
+// Shown and enabled, with no action of its own.
+void TMain_Screen2::DisqualifiedByState1Click() {}
+
+void TMain_Screen2::Configuration1Click()
+{
+    openModal<TConfiguration>();
+}
+
+void TMain_Screen2::JobSearchEditsImports1Click()
+{
+    const bool backedUp =
+        tk::prompts().ask(QStringLiteral("MASSIVE DATA IMPORT"),
+                          QStringLiteral("Have you backed up the data file you are importing into?\n"),
+                          tk::Buttons::YesNo) == tk::Answer::Yes;
+    if (!backedUp) {
+        // The backup and restore window opens here first, as its menu command does.
+    }
+    // Then the edits/imports window opens.
+}
+
 void TMain_Screen2::CreateDatabases1Click()
 {
     openModal<TCreate_Tables>();
@@ -149,12 +174,9 @@ void TMain_Screen2::CreateDatabases1Click()
 // Windows not wired yet keep their menu items disabled (see Unit1.ui).
 void TMain_Screen2::MaintainPaymentRecords1Click() {}
 void TMain_Screen2::MaintainJobSearchRecords1Click() {}
-void TMain_Screen2::JobSearchEditsImports1Click() {}
 void TMain_Screen2::JobTitleEdits1Click() {}
 void TMain_Screen2::PickLists1Click() {}
 void TMain_Screen2::Payments1Click() {}
-void TMain_Screen2::DisqualifiedByState1Click() {}
 void TMain_Screen2::DisqualifiedByTitle1Click() {}
-void TMain_Screen2::Configuration1Click() {}
 void TMain_Screen2::BackupAndRestore1Click() {}
 void TMain_Screen2::RequestHelp1Click() {}

@@ -23,8 +23,7 @@ bool isTextKind(FieldKind kind)
 
 FieldLink::FieldLink(QWidget *widget, std::function<void()> show, std::function<void()> store)
     : QObject(widget), m_show(std::move(show)), m_store(std::move(store))
-{
-}
+{}
 
 void FieldLink::bind(Table *table, const QString &column)
 {
@@ -76,18 +75,17 @@ void FieldLink::store()
 // ---------------------------------------------------------------- DBEdit
 
 DBEdit::DBEdit(QWidget *parent)
-    : QLineEdit(parent),
-      m_link(
-          this,
-          [this] {
-              Table *t = m_link.table();
-              setText(t && t->active() ? t->asString(m_link.column()) : QString());
-              setModified(false);
-          },
-          [this] {
-              if (isModified())
-                  m_link.table()->setAsString(m_link.column(), text());
-          })
+    : QLineEdit(parent), m_link(
+                             this,
+                             [this] {
+                                 Table *t = m_link.table();
+                                 setText(t && t->active() ? t->asString(m_link.column()) : QString());
+                                 setModified(false);
+                             },
+                             [this] {
+                                 if (isModified())
+                                     m_link.table()->setAsString(m_link.column(), text());
+                             })
 {
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onEdited);
     connect(this, &QLineEdit::editingFinished, this, [this] { guarded([this] { m_link.store(); }); });
@@ -151,26 +149,37 @@ DBComboBox::DBComboBox(QWidget *parent)
           this,
           [this] {
               Table *t = m_link.table();
-              setCurrentText(t && t->active() ? t->asString(m_link.column()) : QString());
+              const QString value = t && t->active() ? t->asString(m_link.column()) : QString();
+              if (isEditable())
+                  setCurrentText(value);
+              else
+                  setCurrentIndex(findText(value)); // none selected when not an item
           },
           [this] { m_link.table()->setAsString(m_link.column(), currentText()); })
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        if (!m_link.canWrite())
+            return; // showing the stored value, or nothing to write into
         if (m_upper && text != text.toUpper() && lineEdit()) {
             const int pos = lineEdit()->cursorPosition();
             lineEdit()->setText(text.toUpper());
             lineEdit()->setCursorPosition(pos);
             return; // setText re-enters with the upper-case text
         }
-        if (m_link.canWrite())
+        guarded([this] { m_link.store(); });
+    });
+    // A drop-down list (not editable) reports choices through its index only.
+    connect(this, &QComboBox::currentIndexChanged, this, [this] {
+        if (!isEditable() && m_link.canWrite())
             guarded([this] { m_link.store(); });
     });
 }
 
 void DBComboBox::setDataField(Table *table, const QString &column)
 {
+
     m_link.bind(table, column);
 }
 
@@ -297,9 +306,8 @@ void TableModel::setTable(Table *table, const QList<GridColumn> &columns)
             m_rows = m_table->fetchedCount();
             endRemoveRows();
         });
-        connect(table, &Table::rowUpdated, this, [this](int row) {
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        });
+        connect(table, &Table::rowUpdated, this,
+                [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     }
     setColumns(columns);
 }
@@ -422,9 +430,7 @@ void DBGrid::setDataSource(Table *table, const QList<GridColumn> &columns)
     m_model->setTable(table, columns);
     if (table) {
         connect(table, &Table::currentChanged, this, &DBGrid::followTable);
-        connect(table, &Table::rowsReset, this, [this] {
-            setColumns(m_model->columns());
-        });
+        connect(table, &Table::rowsReset, this, [this] { setColumns(m_model->columns()); });
     }
     setColumns(m_model->columns());
 }
@@ -480,7 +486,8 @@ void PickListDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
         QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void PickListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void PickListDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                    const QModelIndex &index) const
 {
     if (auto *combo = qobject_cast<QComboBox *>(editor))
         model->setData(index, combo->currentText(), Qt::EditRole);

@@ -21,18 +21,25 @@ QString quoteText(const QString &text)
 FieldKind kindOf(int type, int subType)
 {
     switch (type) {
-    case 14: return FieldKind::Char;
-    case 37: return FieldKind::VarChar;
+    case 14:
+        return FieldKind::Char;
+    case 37:
+        return FieldKind::VarChar;
     case 7:
-    case 8: return FieldKind::Integer;
+    case 8:
+        return FieldKind::Integer;
     case 10:
     case 11:
     case 16:
-    case 27: return FieldKind::Float;
+    case 27:
+        return FieldKind::Float;
     case 12:
-    case 35: return FieldKind::DateTime;
-    case 261: return subType == 1 ? FieldKind::Memo : FieldKind::Other;
-    default: return FieldKind::Other;
+    case 35:
+        return FieldKind::DateTime;
+    case 261:
+        return subType == 1 ? FieldKind::Memo : FieldKind::Other;
+    default:
+        return FieldKind::Other;
     }
 }
 
@@ -117,12 +124,12 @@ void Table::loadMetadata()
         throw DatabaseError(QStringLiteral("Table unknown\n%1").arg(name));
     QSqlQuery q(m_connection->db());
     q.setForwardOnly(true);
-    throwIf(!q.prepare(QStringLiteral(
-                "SELECT s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
-                "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
-                "WHERE c.RDB$RELATION_NAME = ? AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                "ORDER BY s.RDB$FIELD_POSITION")),
-            q);
+    throwIf(
+        !q.prepare(QStringLiteral("SELECT s.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS c "
+                                  "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = c.RDB$INDEX_NAME "
+                                  "WHERE c.RDB$RELATION_NAME = ? AND c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                  "ORDER BY s.RDB$FIELD_POSITION")),
+        q);
     q.addBindValue(name);
     throwIf(!q.exec(), q);
     while (q.next())
@@ -151,8 +158,8 @@ QString Table::orderClause()
         if (parts.isEmpty())
             throw DatabaseError(QStringLiteral("Index '%1' not found").arg(m_indexName));
     } else if (!m_indexFieldNames.isEmpty()) {
-        for (const QString &part : m_indexFieldNames.split(QRegularExpression(QStringLiteral("[;,]")),
-                                                           Qt::SkipEmptyParts))
+        for (const QString &part :
+             m_indexFieldNames.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
             parts << part.trimmed();
     } else {
         for (int k : m_keyColumns)
@@ -166,8 +173,8 @@ QString Table::selectSql()
     QStringList cols;
     for (const FieldInfo &f : std::as_const(m_fields))
         cols << f.name;
-    QString sql = QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                  m_tableName;
+    QString sql =
+        QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_tableName;
     if (m_filtered && !m_filter.trimmed().isEmpty())
         sql += QStringLiteral(" WHERE ") + m_filter;
     return sql + orderClause();
@@ -244,16 +251,20 @@ QVariant Table::normalise(const FieldInfo &info, const QVariant &raw) const
         text.truncate(end);
         return text;
     }
-    case FieldKind::VarChar: return raw.toString();
+    case FieldKind::VarChar:
+        return raw.toString();
     case FieldKind::Memo:
         return raw.typeId() == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray()) : raw.toString();
-    case FieldKind::Integer: return raw.toInt();
-    case FieldKind::Float: return raw.toDouble();
+    case FieldKind::Integer:
+        return raw.toInt();
+    case FieldKind::Float:
+        return raw.toDouble();
     case FieldKind::DateTime:
         if (raw.typeId() == QMetaType::QDate)
             return QDateTime(raw.toDate(), QTime(0, 0));
         return raw.toDateTime();
-    case FieldKind::Other: return raw;
+    case FieldKind::Other:
+        return raw;
     }
     return raw;
 }
@@ -272,15 +283,18 @@ QVariant Table::toStorage(const FieldInfo &info, const QVariant &value) const
         const QString text = value.toString();
         return text.isEmpty() ? QVariant() : QVariant(text.toUtf8());
     }
-    case FieldKind::Integer: return value.toInt();
-    case FieldKind::Float: return value.toDouble();
+    case FieldKind::Integer:
+        return value.toInt();
+    case FieldKind::Float:
+        return value.toDouble();
     case FieldKind::DateTime:
         if (value.typeId() == QMetaType::QDate)
             return QDateTime(value.toDate(), QTime(0, 0));
         if (value.typeId() == QMetaType::QString)
             return ulib::parseShortDateTime(value.toString());
         return value.toDateTime();
-    case FieldKind::Other: return value;
+    case FieldKind::Other:
+        return value;
     }
     return value;
 }
@@ -454,8 +468,8 @@ bool Table::locate(const QString &column, const QVariant &value)
     checkBrowse("locate");
     const int c = columnIndex(column);
     const FieldInfo &info = m_fields[c];
-    const bool text = info.kind == FieldKind::Char || info.kind == FieldKind::VarChar ||
-                      info.kind == FieldKind::Memo;
+    const bool text =
+        info.kind == FieldKind::Char || info.kind == FieldKind::VarChar || info.kind == FieldKind::Memo;
     const QVariant wanted = toStorage(info, value);
     for (int i = 0;; ++i) {
         if (i >= int(m_rows.size()) && !fetchMore(i + 1))
@@ -570,8 +584,33 @@ void Table::post()
     finishPost();
 }
 
+void Table::checkLengths() const
+{
+    // The driver cuts a text to its column's size without a word; refuse it
+    // instead, as the server would, so nothing typed is silently lost.
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const FieldInfo &f = m_fields[i];
+        if (!m_assigned[i] || (f.kind != FieldKind::Char && f.kind != FieldKind::VarChar) || f.length <= 0)
+            continue;
+        const QVariant v = toStorage(f, m_pending[i]);
+        if (v.isNull())
+            continue;
+        QString text = v.toString();
+        while (text.endsWith(QLatin1Char(' '))) // blanks past the end may be dropped
+            text.chop(1);
+        if (text.toUtf8().size() > f.length)
+            throw DatabaseError(
+                QStringLiteral("arithmetic exception, numeric overflow, or string truncation\n"
+                               "string right truncation\n%1.%2 holds %3 characters: \"%4\"")
+                    .arg(m_tableName, f.name)
+                    .arg(f.length)
+                    .arg(text));
+    }
+}
+
 void Table::postPending()
 {
+    checkLengths();
     // Writes must not race a half-read cursor of the same table.
     finishCursor();
     if (m_state == State::Insert) {
@@ -702,8 +741,8 @@ void Table::remove()
 void Table::deleteRow(const Row &row)
 {
     QVariantList params;
-    QString sql = QStringLiteral("DELETE FROM ") + m_tableName + QStringLiteral(" WHERE ") +
-                  keyCondition(row, &params);
+    QString sql =
+        QStringLiteral("DELETE FROM ") + m_tableName + QStringLiteral(" WHERE ") + keyCondition(row, &params);
     if (m_keyColumns.empty())
         sql += QStringLiteral(" ROWS 1");
     QSqlQuery query(m_connection->db());
@@ -755,9 +794,12 @@ QString Table::displayText(const FieldInfo &info, const QVariant &value)
     if (!value.isValid() || value.isNull())
         return QString();
     switch (info.kind) {
-    case FieldKind::DateTime: return ulib::shortDateTimeText(value.toDateTime());
-    case FieldKind::Float: return ulib::keyText(value.toDouble());
-    default: return value.toString();
+    case FieldKind::DateTime:
+        return ulib::shortDateTimeText(value.toDateTime());
+    case FieldKind::Float:
+        return ulib::keyText(value.toDouble());
+    default:
+        return value.toString();
     }
 }
 
@@ -820,7 +862,8 @@ void Table::setAsString(const QString &column, const QString &text)
         if (t.isEmpty())
             return setValue(column, QVariant());
         return setValue(column, ulib::parseShortDateTime(t));
-    default: return setValue(column, text);
+    default:
+        return setValue(column, text);
     }
 }
 

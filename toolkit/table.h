@@ -132,6 +132,7 @@ private:
     using Row = std::vector<QVariant>;
 
     void postPending();
+    void checkLengths() const;
     void finishPost();
     void deleteRow(const Row &row);
     void loadMetadata();

@@ -10,10 +10,21 @@ std::vector<testreg::Entry> &testreg::entries()
     return all;
 }
 
+std::map<std::string, testreg::ChildMain> &testreg::children()
+{
+    static std::map<std::string, ChildMain> all;
+    return all;
+}
+
 // Usage: tst_area [-class Name] [qtest options]
+//        tst_area --child name [args]   (a child process started by a test)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
+        const auto child = testreg::children().find(argv[2]);
+        return child == testreg::children().end() ? 2 : child->second(argc - 3, argv + 3);
+    }
     const char *only = nullptr;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
