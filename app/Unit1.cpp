@@ -5,6 +5,7 @@
 #include "app/Unit2.h"
 #include "app/artwork.h"
 #include "app/ulib.h"
+#include "imports/Unitjimp.h"
 #include "toolkit/prompts.h"
 #include "ui_Unit1.h"
 
@@ -163,7 +164,7 @@ void TMain_Screen2::JobSearchEditsImports1Click()
     if (!backedUp) {
         // The backup and restore window opens here first, as its menu command does.
     }
-    // Then the edits/imports window opens.
+    openModal<Tjob_search_import_edits_form>();
 }
 
 void TMain_Screen2::CreateDatabases1Click()

@@ -55,6 +55,8 @@ TDataModule2::~TDataModule2()
     }
     if (DataModule2 == this)
         DataModule2 = nullptr;
+    // The tables must go before the connection member they unregister from.
+    qDeleteAll(findChildren<tk::Table *>(Qt::FindDirectChildrenOnly));
 }
 
 QString TDataModule2::database_file(const QString &name)
