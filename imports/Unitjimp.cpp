@@ -8,6 +8,7 @@
 #include "toolkit/table.h"
 #include "ui_Unitjimp.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
@@ -175,6 +176,9 @@ Tjob_search_import_edits_form::Tjob_search_import_edits_form(QWidget *owner)
     lime.setColor(QPalette::Window, QColor(0, 255, 0));
     setPalette(lime);
     setAutoFillBackground(true);
+    // Only the form is lime; the memo and the grid keep their usual colours.
+    m_ui->fld_memo->setPalette(QApplication::palette(m_ui->fld_memo));
+    m_ui->DBGrid1->setPalette(QApplication::palette(m_ui->DBGrid1));
     if (QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -183,7 +187,7 @@ Tjob_search_import_edits_form::Tjob_search_import_edits_form(QWidget *owner)
     m_ui->DBGrid1->setReadOnly(true);
     if (DataModule2)
         m_ui->DBGrid1->setDataSource(DataModule2->IBTable_job_search,
-                                     {{QStringLiteral("PK"), QStringLiteral("PK"), 120, {}, true},
+                                     {{QStringLiteral("PK"), QStringLiteral("PK"), 130, {}, true},
                                       {QStringLiteral("REFNUM"), QStringLiteral("REF NUM"), 120, {}, true},
                                       {QStringLiteral("DATE_"), QStringLiteral("DATE_"), 80, {}, true},
                                       {QStringLiteral("POS_CITY"), QStringLiteral("CITY"), 160, {}, true},

@@ -105,13 +105,16 @@ void Table::loadMetadata()
         q.setForwardOnly(true);
         throwIf(!q.prepare(QStringLiteral(
                     "SELECT rf.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, "
-                    "f.RDB$FIELD_LENGTH, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG "
+                    "f.RDB$FIELD_LENGTH, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, "
+                    "CASE WHEN rf.RDB$DEFAULT_VALUE IS NULL AND f.RDB$DEFAULT_VALUE IS NULL THEN 0 ELSE 1 END "
                     "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
                     "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION")),
                 q);
         q.addBindValue(name);
         throwIf(!q.exec(), q);
+        m_readBack = false;
         while (q.next()) {
+            m_readBack = m_readBack || q.value(6).toInt() == 1;
             FieldInfo info;
             info.name = q.value(0).toString().trimmed();
             info.kind = kindOf(q.value(1).toInt(), q.value(2).toInt());
@@ -122,6 +125,17 @@ void Table::loadMetadata()
     }
     if (m_fields.isEmpty())
         throw DatabaseError(QStringLiteral("Table unknown\n%1").arg(name));
+    {
+        QSqlQuery q(m_connection->db());
+        q.setForwardOnly(true);
+        throwIf(!q.prepare(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = ? "
+                                          "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0")),
+                q);
+        q.addBindValue(name);
+        throwIf(!q.exec(), q);
+        if (q.next() && q.value(0).toInt() > 0)
+            m_readBack = true;
+    }
     QSqlQuery q(m_connection->db());
     q.setForwardOnly(true);
     throwIf(
@@ -199,7 +213,7 @@ bool Table::fetchOne()
     if (!m_cursor)
         return false;
     if (m_cursor->next()) {
-        m_rows.push_back(readRecord(m_cursor->record()));
+        m_rows.push_back(readRecord(*m_cursor));
         return true;
     }
     const QSqlError error = m_cursor->lastError();
@@ -230,11 +244,13 @@ void Table::transactionEnding()
         finishCursor();
 }
 
-Table::Row Table::readRecord(const QSqlRecord &record) const
+Table::Row Table::readRecord(const QSqlQuery &query) const
 {
+    // Values by place: the driver's record() looks up every scaled numeric
+    // column in the system tables, two extra statements per row here.
     Row row(m_fields.size());
     for (int i = 0; i < m_fields.size(); ++i)
-        row[i] = normalise(m_fields[i], record.value(i));
+        row[i] = normalise(m_fields[i], query.value(i));
     return row;
 }
 
@@ -614,27 +630,28 @@ void Table::postPending()
     // Writes must not race a half-read cursor of the same table.
     finishCursor();
     if (m_state == State::Insert) {
-        QStringList cols, marks;
         QString mask;
-        for (int i = 0; i < m_fields.size(); ++i) {
+        for (int i = 0; i < m_fields.size(); ++i)
             mask += m_assigned[i] ? QLatin1Char('1') : QLatin1Char('0');
-            if (m_assigned[i]) {
-                cols << m_fields[i].name;
-                marks << QStringLiteral("?");
-            }
-        }
-        QStringList all;
-        for (const FieldInfo &f : std::as_const(m_fields))
-            all << f.name;
         auto &query = m_insertCache[mask];
         if (!query) {
+            QStringList cols, marks, all;
+            for (int i = 0; i < m_fields.size(); ++i) {
+                all << m_fields[i].name;
+                if (m_assigned[i]) {
+                    cols << m_fields[i].name;
+                    marks << QStringLiteral("?");
+                }
+            }
             query = std::make_unique<QSqlQuery>(m_connection->db());
+            // Without defaults or triggers the stored row is the row sent.
             const QString sql = QStringLiteral("INSERT INTO ") + m_tableName +
                                 (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
                                                 : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
                                                       QStringLiteral(") VALUES (") +
                                                       marks.join(QStringLiteral(", ")) + QLatin1Char(')')) +
-                                QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+                                (m_readBack ? QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "))
+                                            : QString());
             if (!query->prepare(sql)) {
                 const QString text = sqlErrorText(query->lastError());
                 m_insertCache.erase(mask);
@@ -651,10 +668,14 @@ void Table::postPending()
             throw DatabaseError(text);
         }
         Row stored;
-        if (query->next())
-            stored = readRecord(query->record());
-        else
-            stored = m_pending;
+        if (m_readBack && query->next()) {
+            stored = readRecord(*query);
+        } else {
+            stored.resize(m_fields.size());
+            for (int i = 0; i < m_fields.size(); ++i)
+                if (m_assigned[i])
+                    stored[i] = normalise(m_fields[i], toStorage(m_fields[i], m_pending[i]));
+        }
         query->finish();
         m_rows.push_back(std::move(stored));
         m_posted = int(m_rows.size()) - 1;

@@ -144,7 +144,7 @@ private:
     void setCurrent(int row);
     void checkActive() const;
     void checkBrowse(const char *what);
-    Row readRecord(const QSqlRecord &record) const;
+    Row readRecord(const QSqlQuery &query) const;
     QVariant normalise(const FieldInfo &info, const QVariant &raw) const;
     QVariant toStorage(const FieldInfo &info, const QVariant &value) const;
     QString keyCondition(const Row &row, QVariantList *params) const;
@@ -164,6 +164,7 @@ private:
     QList<FieldInfo> m_fields;
     std::vector<int> m_keyColumns;
     bool m_metadataLoaded = false;
+    bool m_readBack = true; // defaults or triggers: read the inserted row back
 
     std::vector<Row> m_rows;
     std::unique_ptr<QSqlQuery> m_cursor;

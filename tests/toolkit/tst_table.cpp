@@ -37,6 +37,28 @@ private slots:
         seen.open();
         QVERIFY(seen.locate(QStringLiteral("PK"), 45000.25));
     }
+
+    // A table without defaults is not read back after an insert: the row kept
+    // must be the row a fresh read finds.
+    void insertedRowWithoutDefaultsMatchesTheStoredRow()
+    {
+        tk::Table t(m_conn.get(), QStringLiteral("JSEARCH_4"));
+        t.open();
+        t.append();
+        t.setAsString(QStringLiteral("PK"), QStringLiteral("45992.4270138889"));
+        t.setAsString(QStringLiteral("DATE_"), QStringLiteral("12/01/2003"));
+        t.setValue(QStringLiteral("POS_CITY"), QStringLiteral("SAN JOSE  "));
+        t.setValue(QStringLiteral("MEMO"), QStringLiteral("line 1\nline 2"));
+        t.post();
+        auto other = fixtures::openConnection(m_path);
+        tk::Table seen(other.get(), QStringLiteral("JSEARCH_4"));
+        seen.open();
+        QVERIFY(seen.locate(QStringLiteral("PK"), 45992.4270138889));
+        for (const tk::FieldInfo &f : seen.fields())
+            QCOMPARE(t.value(f.name), seen.value(f.name));
+        QCOMPARE(t.asString(QStringLiteral("POS_CITY")), QStringLiteral("SAN JOSE"));
+        QVERIFY(t.isNull(QStringLiteral("POS_STATE")));
+    }
 };
 QUORVEL_TEST(TableTest)
 #include "tst_table.moc"
