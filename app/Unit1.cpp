@@ -6,6 +6,7 @@
 #include "app/artwork.h"
 #include "app/ulib.h"
 #include "imports/Unitjimp.h"
+#include "payments/Unitprpt.h"
 #include "toolkit/prompts.h"
 #include "ui_Unit1.h"
 
@@ -177,7 +178,10 @@ void TMain_Screen2::MaintainPaymentRecords1Click() {}
 void TMain_Screen2::MaintainJobSearchRecords1Click() {}
 void TMain_Screen2::JobTitleEdits1Click() {}
 void TMain_Screen2::PickLists1Click() {}
-void TMain_Screen2::Payments1Click() {}
+void TMain_Screen2::Payments1Click()
+{
+    openModal<TPayments_Report>();
+}
 void TMain_Screen2::DisqualifiedByTitle1Click() {}
 void TMain_Screen2::BackupAndRestore1Click() {}
 void TMain_Screen2::RequestHelp1Click() {}
