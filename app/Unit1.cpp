@@ -7,6 +7,7 @@
 #include "app/ulib.h"
 #include "imports/Unitjimp.h"
 #include "payments/Unitprpt.h"
+#include "support/Deshelp.h"
 #include "toolkit/prompts.h"
 #include "ui_Unit1.h"
 
@@ -184,4 +185,7 @@ void TMain_Screen2::Payments1Click()
 }
 void TMain_Screen2::DisqualifiedByTitle1Click() {}
 void TMain_Screen2::BackupAndRestore1Click() {}
-void TMain_Screen2::RequestHelp1Click() {}
+void TMain_Screen2::RequestHelp1Click()
+{
+    openModal<Tdeshelp>();
+}
