@@ -334,7 +334,7 @@ void wipe(void *p, std::size_t n)
         *v++ = 0;
 }
 
-const char kAlphabet[] = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr char kAlphabet[] = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 static_assert(sizeof(kAlphabet) == 65);
 
 struct DecodeTable {
