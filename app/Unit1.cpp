@@ -6,6 +6,8 @@
 #include "app/artwork.h"
 #include "app/ulib.h"
 #include "imports/Unitjimp.h"
+#include "jobsearch/Unit6.h"
+#include "jobsearch/Unitjted.h"
 #include "payments/Unitprpt.h"
 #include "support/Deshelp.h"
 #include "toolkit/prompts.h"
@@ -176,8 +178,14 @@ void TMain_Screen2::CreateDatabases1Click()
 
 // Windows not wired yet keep their menu items disabled (see Unit1.ui).
 void TMain_Screen2::MaintainPaymentRecords1Click() {}
-void TMain_Screen2::MaintainJobSearchRecords1Click() {}
-void TMain_Screen2::JobTitleEdits1Click() {}
+void TMain_Screen2::MaintainJobSearchRecords1Click()
+{
+    openModal<TJob_Search>();
+}
+void TMain_Screen2::JobTitleEdits1Click()
+{
+    openModal<TJob_Title_Edit>();
+}
 void TMain_Screen2::PickLists1Click() {}
 void TMain_Screen2::Payments1Click()
 {

@@ -40,7 +40,10 @@ void FieldLink::bind(Table *table, const QString &column)
         if (col.compare(m_column, Qt::CaseInsensitive) == 0)
             refresh();
     });
-    connect(table, &Table::aboutToPost, this, [this] { store(); });
+    connect(table, &Table::aboutToPost, this, [this] {
+        if (m_storeOnPost)
+            store();
+    });
     refresh();
 }
 
@@ -87,6 +90,7 @@ DBEdit::DBEdit(QWidget *parent)
                                      m_link.table()->setAsString(m_link.column(), text());
                              })
 {
+    m_link.setStoreOnPost(true);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onEdited);
     connect(this, &QLineEdit::editingFinished, this, [this] { guarded([this] { m_link.store(); }); });
 }

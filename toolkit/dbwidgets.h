@@ -26,6 +26,11 @@ public:
     // Shows the current value unless the widget itself is being typed into.
     void refresh();
     void store();
+    // Widgets that keep typed text until typing ends (edits) store it when the
+    // row is posted; the others have stored every change already, and storing
+    // their shown value again would overwrite rows they were not refreshed for
+    // (a quiet bulk walk) or blank a value missing from a lookup list.
+    void setStoreOnPost(bool on) { m_storeOnPost = on; }
 
 private:
     QPointer<Table> m_table;
@@ -33,6 +38,7 @@ private:
     std::function<void()> m_show;
     std::function<void()> m_store;
     bool m_updating = false;
+    bool m_storeOnPost = false;
     friend class FieldLinkGuard;
 };
 

@@ -79,9 +79,10 @@ void Table::setIndexFieldNames(const QString &columns)
         refresh();
 }
 
-void Table::setFilter(const QString &condition)
+void Table::setFilter(const QString &condition, const QVariantList &params)
 {
     m_filter = condition;
+    m_filterParams = params;
     if (active() && m_filtered)
         refresh();
 }
@@ -200,7 +201,11 @@ void Table::startCursor()
     m_cursor = std::make_unique<QSqlQuery>(m_connection->db());
     m_cursor->setForwardOnly(true);
     const QString sql = selectSql();
-    if (!m_cursor->prepare(sql) || !m_cursor->exec()) {
+    bool ok = m_cursor->prepare(sql);
+    if (ok && m_filtered && !m_filter.trimmed().isEmpty())
+        for (const QVariant &p : std::as_const(m_filterParams))
+            m_cursor->addBindValue(p);
+    if (!ok || !m_cursor->exec()) {
         const QString text = sqlErrorText(m_cursor->lastError());
         m_cursor.reset();
         throw DatabaseError(text);

@@ -44,9 +44,11 @@ public:
     void setIndexFieldNames(const QString &columns);
     QString indexFieldNames() const { return m_indexFieldNames; }
 
-    // SQL condition applied while filtered is on.
-    void setFilter(const QString &condition);
+    // SQL condition applied while filtered is on; params fill its "?" marks in
+    // order (keys and typed text are bound, never pasted into the text).
+    void setFilter(const QString &condition, const QVariantList &params = {});
     QString filter() const { return m_filter; }
+    QVariantList filterParams() const { return m_filterParams; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
 
@@ -158,6 +160,7 @@ private:
     QString m_indexName;
     QString m_indexFieldNames;
     QString m_filter;
+    QVariantList m_filterParams;
     bool m_filtered = false;
     State m_state = State::Inactive;
 
