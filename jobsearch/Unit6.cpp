@@ -20,17 +20,74 @@ namespace {
 
 const QStringList kTruthItems = {QStringLiteral("TRUE"), QStringLiteral("FALSE")};
 
-const QStringList kStates = {
-    QStringLiteral("--"), "AL", "AK", "AS", "AZ", "AR", "CA", "CO", "CT", "DE", "DC", "FM", "FL", "GA", "GU", "HI",
-    "ID", "IL", "IN", "IA", "KS", "KY", "LA", "ME", "MH", "MD", "MA", "MI", "MN", "MS", "MO", "MT", "NE", "NV", "NH",
-    "NJ", "NM", "NY", "NC", "ND", "MP", "OH", "OK", "OR", "PA", "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VT", "VA",
-    "VI", "WA", "WV", "WI", "WY", "AA", "AE", "AP"};
+const QStringList kStates = {QStringLiteral("--"),
+                             "AL",
+                             "AK",
+                             "AS",
+                             "AZ",
+                             "AR",
+                             "CA",
+                             "CO",
+                             "CT",
+                             "DE",
+                             "DC",
+                             "FM",
+                             "FL",
+                             "GA",
+                             "GU",
+                             "HI",
+                             "ID",
+                             "IL",
+                             "IN",
+                             "IA",
+                             "KS",
+                             "KY",
+                             "LA",
+                             "ME",
+                             "MH",
+                             "MD",
+                             "MA",
+                             "MI",
+                             "MN",
+                             "MS",
+                             "MO",
+                             "MT",
+                             "NE",
+                             "NV",
+                             "NH",
+                             "NJ",
+                             "NM",
+                             "NY",
+                             "NC",
+                             "ND",
+                             "MP",
+                             "OH",
+                             "OK",
+                             "OR",
+                             "PA",
+                             "PR",
+                             "RI",
+                             "SC",
+                             "SD",
+                             "TN",
+                             "TX",
+                             "UT",
+                             "VT",
+                             "VA",
+                             "VI",
+                             "WA",
+                             "WV",
+                             "WI",
+                             "WY",
+                             "AA",
+                             "AE",
+                             "AP"};
 
 const char *const kNewestFirst = "YYYYMMDD_TIME_DESCENDING";
 
 // Columns a follow-up copies from the contact it follows.
-const char *const kFollowupColumns[] = {"POS_CITY", "COMMENT",    "CONTACT_NAME",     "EMAIL",
-                                        "ITEM_FILE", "POS_TYPE",  "POS_TITLE",        "REASON_NO_SUBMIT",
+const char *const kFollowupColumns[] = {"POS_CITY",  "COMMENT",   "CONTACT_NAME", "EMAIL",
+                                        "ITEM_FILE", "POS_TYPE",  "POS_TITLE",    "REASON_NO_SUBMIT",
                                         "POS_STATE", "SUBMITTED", "TIME_"};
 
 } // namespace
@@ -49,7 +106,8 @@ TJob_Search::TJob_Search(QWidget *owner) : QDialog(owner), m_ui(std::make_unique
     m_ui->fld_state->addItems(kStates);
 
     m_ui->fld_date->setDataField(t, QStringLiteral("DATE_"));
-    m_ui->fld_time->setListSource(dm->IBTable_time10, QStringLiteral("X24_HOUR"), QStringLiteral("X24_HOUR;X12_HOUR"));
+    m_ui->fld_time->setListSource(dm->IBTable_time10, QStringLiteral("X24_HOUR"),
+                                  QStringLiteral("X24_HOUR;X12_HOUR"));
     m_ui->fld_time->setDropDownRows(15);
     m_ui->fld_time->setDataField(t, QStringLiteral("TIME_"));
     m_ui->fld_contact_name->setListSource(dm->IBTable_contact_name, QStringLiteral("CONTACT_NAME"));
@@ -64,7 +122,8 @@ TJob_Search::TJob_Search(QWidget *owner) : QDialog(owner), m_ui(std::make_unique
     m_ui->fld_postitle->setListSource(dm->IBTable_postitle, QStringLiteral("POS_TITLE"));
     m_ui->fld_postitle->setDropDownRows(15);
     m_ui->fld_postitle->setDataField(t, QStringLiteral("POS_TITLE"));
-    m_ui->fld_pos_type->setListSource(dm->IBTable_poscode, QStringLiteral("POS_CODE"), QStringLiteral("POS_CODE;POS_DESC"));
+    m_ui->fld_pos_type->setListSource(dm->IBTable_poscode, QStringLiteral("POS_CODE"),
+                                      QStringLiteral("POS_CODE;POS_DESC"));
     m_ui->fld_pos_type->setDropDownRows(7);
     m_ui->fld_pos_type->setDataField(t, QStringLiteral("POS_TYPE"));
     m_ui->fld_submitted->setDataField(t, QStringLiteral("SUBMITTED"));
@@ -77,21 +136,23 @@ TJob_Search::TJob_Search(QWidget *owner) : QDialog(owner), m_ui(std::make_unique
     m_ui->fld_comment->setDataField(t, QStringLiteral("COMMENT"));
     m_ui->fld_memo->setDataField(t, QStringLiteral("MEMO"));
 
-    m_ui->DBGrid1->setDataSource(t, {
-                                        {QStringLiteral("ACTIVE_"), QStringLiteral("ACTIVE_"), 0, {}, true},
-                                        {QStringLiteral("DATE_"), QStringLiteral("DATE"), 70, {}, true},
-                                        {QStringLiteral("TIME_"), QStringLiteral("TIME"), 0, {}, true},
-                                        {QStringLiteral("POS_TITLE"), QStringLiteral("TITLE"), 200, {}, true},
-                                        {QStringLiteral("CONTACT_NAME"), QStringLiteral("CONTACT"), 175, {}, true},
-                                        {QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), 0, {}, true},
-                                        {QStringLiteral("POS_TYPE"), QStringLiteral("TYPE"), 0, {}, true},
-                                        {QStringLiteral("POS_CITY"), QStringLiteral("CITY"), 165, {}, true},
-                                        {QStringLiteral("POS_STATE"), QStringLiteral("STATE"), 0, {}, true},
-                                    });
+    m_ui->DBGrid1->setDataSource(
+        t, {
+               {QStringLiteral("ACTIVE_"), QStringLiteral("ACTIVE_"), 0, {}, true},
+               {QStringLiteral("DATE_"), QStringLiteral("DATE"), 70, {}, true},
+               {QStringLiteral("TIME_"), QStringLiteral("TIME"), 0, {}, true},
+               {QStringLiteral("POS_TITLE"), QStringLiteral("TITLE"), 200, {}, true},
+               {QStringLiteral("CONTACT_NAME"), QStringLiteral("CONTACT"), 175, {}, true},
+               {QStringLiteral("EMAIL"), QStringLiteral("EMAIL"), 0, {}, true},
+               {QStringLiteral("POS_TYPE"), QStringLiteral("TYPE"), 0, {}, true},
+               {QStringLiteral("POS_CITY"), QStringLiteral("CITY"), 165, {}, true},
+               {QStringLiteral("POS_STATE"), QStringLiteral("STATE"), 0, {}, true},
+           });
     m_ui->DBGrid1->setReadOnly(true);
 
     auto wire = [this](QPushButton *button, void (TJob_Search::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { tk::guarded([&] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { tk::guarded([&] { (this->*handler)(); }); });
     };
     wire(m_ui->btn_add, &TJob_Search::btn_addClick);
     wire(m_ui->btn_followup, &TJob_Search::btn_followupClick);
@@ -101,9 +162,10 @@ TJob_Search::TJob_Search(QWidget *owner) : QDialog(owner), m_ui(std::make_unique
     wire(m_ui->btn_cancel, &TJob_Search::btn_cancelClick);
     wire(m_ui->btn_filter_records, &TJob_Search::btn_filter_recordsClick);
 
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->fld_contact_name), static_cast<QWidget *>(m_ui->fld_city),
-                       static_cast<QWidget *>(m_ui->fld_postitle), static_cast<QWidget *>(m_ui->fld_reason),
-                       static_cast<QWidget *>(m_ui->fld_comment), static_cast<QWidget *>(m_ui->fld_item_file)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_ui->fld_contact_name), static_cast<QWidget *>(m_ui->fld_city),
+          static_cast<QWidget *>(m_ui->fld_postitle), static_cast<QWidget *>(m_ui->fld_reason),
+          static_cast<QWidget *>(m_ui->fld_comment), static_cast<QWidget *>(m_ui->fld_item_file)})
         w->installEventFilter(this);
 
     show_filter_line();
@@ -190,9 +252,9 @@ void TJob_Search::btns_edit_add()
 
 static QList<QWidget *> dataFields(Ui::TJob_Search *ui)
 {
-    return {ui->fld_date,     ui->fld_time,     ui->fld_contact_name, ui->fld_email,     ui->fld_active,
-            ui->fld_city,     ui->fld_state,    ui->fld_postitle,     ui->fld_pos_type,  ui->fld_submitted,
-            ui->fld_reason,   ui->fld_item_file, ui->fld_comment,     ui->fld_memo};
+    return {ui->fld_date,   ui->fld_time,      ui->fld_contact_name, ui->fld_email,    ui->fld_active,
+            ui->fld_city,   ui->fld_state,     ui->fld_postitle,     ui->fld_pos_type, ui->fld_submitted,
+            ui->fld_reason, ui->fld_item_file, ui->fld_comment,      ui->fld_memo};
 }
 
 void TJob_Search::flds_normal()
@@ -331,11 +393,13 @@ void TJob_Search::update_related_records()
 {
     tk::Table *t = table();
     const bool active = ulib::isTrueText(t->asString(QStringLiteral("ACTIVE_")));
-    const QString text = QStringLiteral("You have asked me to update related records to the status of ") +
-                         m_ui->fld_active->currentText() + QStringLiteral(".\n") +
-                         QStringLiteral("If you answer \"OK\", it could take awhile to update, depending on the amount of\n") +
-                         QStringLiteral("data you have.  If you answer \"CANCEL\", the related records will not be changed\n");
-    if (tk::prompts().ask(QStringLiteral("RELATED RECORDS WARNING"), text, tk::Buttons::OkCancel) != tk::Answer::Ok)
+    const QString text =
+        QStringLiteral("You have asked me to update related records to the status of ") +
+        m_ui->fld_active->currentText() + QStringLiteral(".\n") +
+        QStringLiteral("If you answer \"OK\", it could take awhile to update, depending on the amount of\n") +
+        QStringLiteral("data you have.  If you answer \"CANCEL\", the related records will not be changed\n");
+    if (tk::prompts().ask(QStringLiteral("RELATED RECORDS WARNING"), text, tk::Buttons::OkCancel) !=
+        tk::Answer::Ok)
         return;
 
     const double refnum = t->asFloat(QStringLiteral("REFNUM"));
@@ -378,9 +442,10 @@ void TJob_Search::btn_followupClick()
     tk::Table *t = table();
     if (t->isEditing()) {
         // Starting a new row would post the pending one without Save's work.
-        tk::prompts().ask(QStringLiteral("FOLLOW-UP"),
-                          QStringLiteral("Save or cancel the record being edited before starting a follow-up."),
-                          tk::Buttons::Ok);
+        tk::prompts().ask(
+            QStringLiteral("FOLLOW-UP"),
+            QStringLiteral("Save or cancel the record being edited before starting a follow-up."),
+            tk::Buttons::Ok);
         return;
     }
     QStringList texts;
@@ -391,7 +456,8 @@ void TJob_Search::btn_followupClick()
         // A contact without a chain number gets one now, so that it and its
         // follow-ups can be updated together.
         t->edit();
-        t->setValue(QStringLiteral("REFNUM"), ulib::keyFromText(ulib::keyText(ulib::_ulib_refnum_from_tdatetime())));
+        t->setValue(QStringLiteral("REFNUM"),
+                    ulib::keyFromText(ulib::keyText(ulib::_ulib_refnum_from_tdatetime())));
         t->post();
         refnum = t->asString(QStringLiteral("REFNUM"));
     }
@@ -412,9 +478,10 @@ void TJob_Search::btn_filter_recordsClick()
 {
     if (table()->isEditing()) {
         // Re-reading the rows would drop the pending one.
-        tk::prompts().ask(QStringLiteral("FILTER RECORDS"),
-                          QStringLiteral("Save or cancel the record being edited before filtering the records."),
-                          tk::Buttons::Ok);
+        tk::prompts().ask(
+            QStringLiteral("FILTER RECORDS"),
+            QStringLiteral("Save or cancel the record being edited before filtering the records."),
+            tk::Buttons::Ok);
         return;
     }
     int result = 0;
@@ -434,7 +501,8 @@ void TJob_Search::apply_filter(const JobSearchFilter &filter)
 {
     tk::Table *t = table();
     if (t->isEditing())
-        throw tk::Exception(QStringLiteral("Save or cancel the record being edited before filtering the records."));
+        throw tk::Exception(
+            QStringLiteral("Save or cancel the record being edited before filtering the records."));
     m_filter = filter;
     show_filter_line();
     t->close();
@@ -498,10 +566,28 @@ bool TJob_Search::fld_item_fileKeyDown(int key)
     return file_field_key(this, key, m_ui->fld_item_file, false);
 }
 #else
-bool TJob_Search::fld_contact_nameKeyDown(int) { return false; }
-bool TJob_Search::fld_cityKeyDown(int) { return false; }
-bool TJob_Search::fld_postitleKeyDown(int) { return false; }
-bool TJob_Search::fld_reasonKeyDown(int) { return false; }
-bool TJob_Search::fld_commentKeyDown(int) { return false; }
-bool TJob_Search::fld_item_fileKeyDown(int) { return false; }
+bool TJob_Search::fld_contact_nameKeyDown(int)
+{
+    return false;
+}
+bool TJob_Search::fld_cityKeyDown(int)
+{
+    return false;
+}
+bool TJob_Search::fld_postitleKeyDown(int)
+{
+    return false;
+}
+bool TJob_Search::fld_reasonKeyDown(int)
+{
+    return false;
+}
+bool TJob_Search::fld_commentKeyDown(int)
+{
+    return false;
+}
+bool TJob_Search::fld_item_fileKeyDown(int)
+{
+    return false;
+}
 #endif

@@ -35,7 +35,8 @@ QString JobSearchFilter::condition(QVariantList *params) const
         parts << QStringLiteral("(ACTIVE_ IS NULL OR NOT (%1))").arg(QLatin1String(kActiveTrue));
     const QString t = text.trimmed();
     if (!t.isEmpty()) {
-        parts << QStringLiteral("(CONTACT_NAME CONTAINING ? OR POS_TITLE CONTAINING ? OR POS_CITY CONTAINING ?)");
+        parts << QStringLiteral(
+            "(CONTACT_NAME CONTAINING ? OR POS_TITLE CONTAINING ? OR POS_CITY CONTAINING ?)");
         *params << t << t << t;
     }
     return parts.join(QStringLiteral(" AND "));
@@ -79,8 +80,10 @@ TFilter_Records::TFilter_Records(QWidget *owner, const JobSearchFilter &current)
     connect(m_ui->cb_from_date, &QCheckBox::toggled, this, follow);
     connect(m_ui->cb_to_date, &QCheckBox::toggled, this, follow);
     follow();
-    connect(m_ui->btn_apply, &QPushButton::clicked, this, [this] { tk::guarded([this] { btn_applyClick(); }); });
-    connect(m_ui->btn_clear, &QPushButton::clicked, this, [this] { tk::guarded([this] { btn_clearClick(); }); });
+    connect(m_ui->btn_apply, &QPushButton::clicked, this,
+            [this] { tk::guarded([this] { btn_applyClick(); }); });
+    connect(m_ui->btn_clear, &QPushButton::clicked, this,
+            [this] { tk::guarded([this] { btn_clearClick(); }); });
     connect(m_ui->btn_close, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -42,7 +42,8 @@ void typeUpperCase(QLineEdit *edit)
 
 } // namespace
 
-TJob_Title_Edit::TJob_Title_Edit(QWidget *owner) : QDialog(owner), m_ui(std::make_unique<Ui::TJob_Title_Edit>())
+TJob_Title_Edit::TJob_Title_Edit(QWidget *owner)
+    : QDialog(owner), m_ui(std::make_unique<Ui::TJob_Title_Edit>())
 {
     m_ui->setupUi(this);
     // Fixed border, no title-bar buttons.
@@ -53,7 +54,8 @@ TJob_Title_Edit::TJob_Title_Edit(QWidget *owner) : QDialog(owner), m_ui(std::mak
     m_ui->DBGrid1->setReadOnly(true);
 
     auto wire = [this](QPushButton *button, void (TJob_Title_Edit::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { tk::guarded([&] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { tk::guarded([&] { (this->*handler)(); }); });
     };
     wire(m_ui->btn_add, &TJob_Title_Edit::btn_addClick);
     wire(m_ui->btn_edit, &TJob_Title_Edit::btn_editClick);
@@ -307,16 +309,17 @@ void TJob_Title_Edit::mass_change(QLineEdit *searchEdit, QLineEdit *valueEdit, c
     const QVariant remembered = t->isEmpty() ? QVariant() : t->value(QStringLiteral("CHANGE_FROM"));
 
     if (search.size() < 3) {
-        tk::prompts().ask(QStringLiteral("MESSAGE"),
-                          QStringLiteral("The \"change from\" string must be at a last 3 characters (no trailing spaces)"),
-                          tk::Buttons::Ok);
+        tk::prompts().ask(
+            QStringLiteral("MESSAGE"),
+            QStringLiteral("The \"change from\" string must be at a last 3 characters (no trailing spaces)"),
+            tk::Buttons::Ok);
         searchEdit->setEnabled(true);
         valueEdit->setEnabled(true);
         return;
     }
     if (value.isEmpty()) {
-        tk::prompts().ask(QStringLiteral("MESSAGE"), QStringLiteral("The \"change to\" string must have a value"),
-                          tk::Buttons::Ok);
+        tk::prompts().ask(QStringLiteral("MESSAGE"),
+                          QStringLiteral("The \"change to\" string must have a value"), tk::Buttons::Ok);
         searchEdit->setEnabled(true);
         valueEdit->setEnabled(true);
         return;

@@ -35,6 +35,10 @@ void addRow(const Row &values)
 {
     tk::Table *t = js();
     t->append();
+    // Stored rows always carry their date as text too, as every writer keeps it.
+    if (values.contains("DATE_") && !values.contains("YYYYMMDD"))
+        t->setValue(QStringLiteral("YYYYMMDD"),
+                    values["DATE_"].toDateTime().toString(QStringLiteral("yyyyMMdd")));
     for (auto it = values.begin(); it != values.end(); ++it)
         t->setValue(it.key(), it.value());
     t->post();
@@ -96,26 +100,40 @@ private slots:
         QCOMPARE(c<QComboBox>(&w, "fld_state")->itemText(0), QStringLiteral("--"));
         QCOMPARE(c<QComboBox>(&w, "fld_state")->itemText(61), QStringLiteral("AP"));
         QCOMPARE(c<QComboBox>(&w, "fld_active")->itemText(0), QStringLiteral("TRUE"));
-        QCOMPARE(c<tk::DBGrid>(&w, "DBGrid1")->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("TITLE"));
+        QCOMPARE(c<tk::DBGrid>(&w, "DBGrid1")->model()->headerData(3, Qt::Horizontal).toString(),
+                 QStringLiteral("TITLE"));
         QCOMPARE(c<tk::DBGrid>(&w, "DBGrid1")->columnWidth(3), 200);
 
         auto normal = [&] {
-            QVERIFY(c<QPushButton>(&w, "btn_add")->isEnabled() && c<QPushButton>(&w, "btn_edit")->isEnabled() && c<QPushButton>(&w, "btn_delete")->isEnabled());
-            QVERIFY(!c<QPushButton>(&w, "btn_save")->isEnabled() && !c<QPushButton>(&w, "btn_cancel")->isEnabled());
-            QVERIFY(c<QPushButton>(&w, "btn_filter_records")->isEnabled() && c<QPushButton>(&w, "btn_followup")->isEnabled());
-            QVERIFY(!c<tk::DBMemo>(&w, "fld_memo")->isEnabled() && !c<QComboBox>(&w, "fld_city")->isEnabled() && !c<tk::DBEdit>(&w, "fld_date")->isEnabled());
+            QVERIFY(c<QPushButton>(&w, "btn_add")->isEnabled() &&
+                    c<QPushButton>(&w, "btn_edit")->isEnabled() &&
+                    c<QPushButton>(&w, "btn_delete")->isEnabled());
+            QVERIFY(!c<QPushButton>(&w, "btn_save")->isEnabled() &&
+                    !c<QPushButton>(&w, "btn_cancel")->isEnabled());
+            QVERIFY(c<QPushButton>(&w, "btn_filter_records")->isEnabled() &&
+                    c<QPushButton>(&w, "btn_followup")->isEnabled());
+            QVERIFY(!c<tk::DBMemo>(&w, "fld_memo")->isEnabled() &&
+                    !c<QComboBox>(&w, "fld_city")->isEnabled() &&
+                    !c<tk::DBEdit>(&w, "fld_date")->isEnabled());
             QVERIFY(c<tk::DBGrid>(&w, "DBGrid1")->isEnabled());
-            QVERIFY(c<QCheckBox>(&w, "fld_related")->isHidden() && !c<QCheckBox>(&w, "fld_related")->isEnabled());
-            QVERIFY(c<tk::DatePicker>(&w, "DateTimePicker_date")->isHidden() && !c<tk::DatePicker>(&w, "DateTimePicker_date")->isEnabled());
+            QVERIFY(c<QCheckBox>(&w, "fld_related")->isHidden() &&
+                    !c<QCheckBox>(&w, "fld_related")->isEnabled());
+            QVERIFY(c<tk::DatePicker>(&w, "DateTimePicker_date")->isHidden() &&
+                    !c<tk::DatePicker>(&w, "DateTimePicker_date")->isEnabled());
         };
         normal();
         c<QPushButton>(&w, "btn_edit")->click();
-        QVERIFY(!c<QPushButton>(&w, "btn_add")->isEnabled() && !c<QPushButton>(&w, "btn_edit")->isEnabled() && !c<QPushButton>(&w, "btn_delete")->isEnabled());
-        QVERIFY(c<QPushButton>(&w, "btn_save")->isEnabled() && c<QPushButton>(&w, "btn_cancel")->isEnabled() && c<QPushButton>(&w, "btn_followup")->isEnabled());
-        QVERIFY(c<tk::DBMemo>(&w, "fld_memo")->isEnabled() && c<QComboBox>(&w, "fld_state")->isEnabled() && !c<tk::DBGrid>(&w, "DBGrid1")->isEnabled());
+        QVERIFY(!c<QPushButton>(&w, "btn_add")->isEnabled() && !c<QPushButton>(&w, "btn_edit")->isEnabled() &&
+                !c<QPushButton>(&w, "btn_delete")->isEnabled());
+        QVERIFY(c<QPushButton>(&w, "btn_save")->isEnabled() &&
+                c<QPushButton>(&w, "btn_cancel")->isEnabled() &&
+                c<QPushButton>(&w, "btn_followup")->isEnabled());
+        QVERIFY(c<tk::DBMemo>(&w, "fld_memo")->isEnabled() && c<QComboBox>(&w, "fld_state")->isEnabled() &&
+                !c<tk::DBGrid>(&w, "DBGrid1")->isEnabled());
         QVERIFY(c<QCheckBox>(&w, "fld_related")->isVisible() && c<QCheckBox>(&w, "fld_related")->isEnabled());
         QVERIFY(c<tk::DatePicker>(&w, "DateTimePicker_date")->isVisible());
-        QCOMPARE(c<tk::DatePicker>(&w, "DateTimePicker_date")->geometry(), c<tk::DBEdit>(&w, "fld_date")->geometry());
+        QCOMPARE(c<tk::DatePicker>(&w, "DateTimePicker_date")->geometry(),
+                 c<tk::DBEdit>(&w, "fld_date")->geometry());
         QCOMPARE(c<tk::DatePicker>(&w, "DateTimePicker_date")->date(), QDate(2024, 3, 1));
         c<QPushButton>(&w, "btn_cancel")->click();
         normal();
@@ -128,12 +146,18 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
         QTest::addColumn<bool>("stamped");
-        QTest::newRow("true to false") << "TRUE" << "FALSE" << true;
-        QTest::newRow("true kept") << "TRUE" << "TRUE" << false;
-        QTest::newRow("letter T read as true") << "T" << "TRUE" << false;
-        QTest::newRow("lower y read as true") << "y" << "FALSE" << true;
-        QTest::newRow("empty read as false") << "" << "FALSE" << false;
-        QTest::newRow("empty to true") << "" << "TRUE" << true;
+        QTest::newRow("true to false") << "TRUE"
+                                       << "FALSE" << true;
+        QTest::newRow("true kept") << "TRUE"
+                                   << "TRUE" << false;
+        QTest::newRow("letter T read as true") << "T"
+                                               << "TRUE" << false;
+        QTest::newRow("lower y read as true") << "y"
+                                              << "FALSE" << true;
+        QTest::newRow("empty read as false") << ""
+                                             << "FALSE" << false;
+        QTest::newRow("empty to true") << ""
+                                       << "TRUE" << true;
     }
     void activeChangedOnlyWhenTruthChanges()
     {
@@ -141,7 +165,10 @@ private slots:
         QFETCH(QString, after);
         QFETCH(bool, stamped);
         tk::ScriptedPrompts p;
-        addRow({{"PK", 45000.5}, {"REFNUM", 45000.5}, {"ACTIVE_", before}, {"ACTIVE_CHANGED", day(2020, 1, 1)},
+        addRow({{"PK", 45000.5},
+                {"REFNUM", 45000.5},
+                {"ACTIVE_", before},
+                {"ACTIVE_CHANGED", day(2020, 1, 1)},
                 {"DATE_", day(2024, 3, 1)}});
         TJob_Search w(nullptr);
         w.FormActivate();
@@ -307,13 +334,28 @@ private slots:
         // A contact, two follow-ups and an unrelated row; the titles are not in
         // the title list and the memos differ, so nothing may be copied across.
         const double ref = 45000.1234567891;
-        addRow({{"PK", 45000.1234567891}, {"REFNUM", ref}, {"ACTIVE_", "TRUE"}, {"DATE_", day(2024, 3, 1)},
-                {"POS_TITLE", "Welder"}, {"MEMO", "contact"}});
-        addRow({{"PK", 45001.5}, {"REFNUM", ref}, {"ACTIVE_", "TRUE"}, {"DATE_", day(2024, 3, 2)},
-                {"POS_TITLE", "Welder II"}, {"MEMO", "follow-up 1"}});
-        addRow({{"PK", 45002.5}, {"REFNUM", ref}, {"ACTIVE_", "yes"}, {"DATE_", day(2024, 3, 3)},
-                {"POS_TITLE", "Welder III"}, {"MEMO", "follow-up 2"}});
-        addRow({{"PK", 45003.5}, {"REFNUM", 45003.5}, {"ACTIVE_", "TRUE"}, {"DATE_", day(2024, 3, 4)},
+        addRow({{"PK", 45000.1234567891},
+                {"REFNUM", ref},
+                {"ACTIVE_", "TRUE"},
+                {"DATE_", day(2024, 3, 1)},
+                {"POS_TITLE", "Welder"},
+                {"MEMO", "contact"}});
+        addRow({{"PK", 45001.5},
+                {"REFNUM", ref},
+                {"ACTIVE_", "TRUE"},
+                {"DATE_", day(2024, 3, 2)},
+                {"POS_TITLE", "Welder II"},
+                {"MEMO", "follow-up 1"}});
+        addRow({{"PK", 45002.5},
+                {"REFNUM", ref},
+                {"ACTIVE_", "yes"},
+                {"DATE_", day(2024, 3, 3)},
+                {"POS_TITLE", "Welder III"},
+                {"MEMO", "follow-up 2"}});
+        addRow({{"PK", 45003.5},
+                {"REFNUM", 45003.5},
+                {"ACTIVE_", "TRUE"},
+                {"DATE_", day(2024, 3, 4)},
                 {"MEMO", "other"}});
         TJob_Search w(nullptr);
         w.FormActivate();
@@ -325,9 +367,10 @@ private slots:
         QVERIFY2(p.errors().isEmpty(), qPrintable(p.errors().join('\n')));
         QCOMPARE(p.titles(), QStringList{QStringLiteral("RELATED RECORDS WARNING")});
         QCOMPARE(p.texts().first(),
-                 QStringLiteral("You have asked me to update related records to the status of FALSE.\n"
-                                "If you answer \"OK\", it could take awhile to update, depending on the amount of\n"
-                                "data you have.  If you answer \"CANCEL\", the related records will not be changed\n"));
+                 QStringLiteral(
+                     "You have asked me to update related records to the status of FALSE.\n"
+                     "If you answer \"OK\", it could take awhile to update, depending on the amount of\n"
+                     "data you have.  If you answer \"CANCEL\", the related records will not be changed\n"));
         QVERIFY(!c<QCheckBox>(&w, "fld_related")->isChecked());
 
         const auto rows = storedRows();
@@ -389,7 +432,8 @@ private slots:
         w.FormActivate();
         c<QPushButton>(&w, "btn_delete")->click();
         QCOMPARE(p.titles(), QStringList{QStringLiteral("RECORD DELETE REQUESTED")});
-        QCOMPARE(p.texts(), QStringList{QStringLiteral("Do You Really Want to Delete The Record, It's permanent!!!!!!!")});
+        QCOMPARE(p.texts(), QStringList{QStringLiteral(
+                                "Do You Really Want to Delete The Record, It's permanent!!!!!!!")});
         QCOMPARE(storedRows().size(), left);
         QVERIFY(c<QPushButton>(&w, "btn_add")->isEnabled() && !c<QPushButton>(&w, "btn_save")->isEnabled());
     }
@@ -446,22 +490,22 @@ private slots:
         QTest::newRow("nothing") << QDate() << QDate() << 0 << QString()
                                  << QStringList({"45000.5", "45001.5", "45002.5", "45003.5"})
                                  << "CURRENT FILTER: NONE, ALL RECORDS SHOWN";
-        QTest::newRow("date range, both ends kept") << QDate(2024, 3, 2) << QDate(2024, 3, 9) << 0 << QString()
-                                                    << QStringList({"45001.5", "45002.5"})
-                                                    << "CURRENT FILTER: DATES 3/2/2024 TO 3/9/2024";
+        QTest::newRow("date range, both ends kept")
+            << QDate(2024, 3, 2) << QDate(2024, 3, 9) << 0 << QString() << QStringList({"45001.5", "45002.5"})
+            << "CURRENT FILTER: DATES 3/2/2024 TO 3/9/2024";
         QTest::newRow("active only") << QDate() << QDate() << 1 << QString()
                                      << QStringList({"45000.5", "45002.5"})
                                      << "CURRENT FILTER: ACTIVE SEARCHES ONLY";
-        QTest::newRow("inactive includes empty") << QDate() << QDate() << 2 << QString()
-                                                 << QStringList({"45001.5", "45003.5"})
-                                                 << "CURRENT FILTER: INACTIVE SEARCHES ONLY";
+        QTest::newRow("inactive includes empty")
+            << QDate() << QDate() << 2 << QString() << QStringList({"45001.5", "45003.5"})
+            << "CURRENT FILTER: INACTIVE SEARCHES ONLY";
         QTest::newRow("text in contact, title or city, any case")
             << QDate() << QDate() << 0 << "o'brien" << QStringList({"45001.5", "45003.5"})
             << "CURRENT FILTER: CONTACT, TITLE OR CITY CONTAINING \"o'brien\"";
-        QTest::newRow("all together") << QDate(2024, 3, 1) << QDate() << 2 << "brien"
-                                      << QStringList({"45001.5", "45003.5"})
-                                      << "CURRENT FILTER: DATES FROM 3/1/2024; INACTIVE SEARCHES ONLY; "
-                                         "CONTACT, TITLE OR CITY CONTAINING \"brien\"";
+        QTest::newRow("all together")
+            << QDate(2024, 3, 1) << QDate() << 2 << "brien" << QStringList({"45001.5", "45003.5"})
+            << "CURRENT FILTER: DATES FROM 3/1/2024; INACTIVE SEARCHES ONLY; "
+               "CONTACT, TITLE OR CITY CONTAINING \"brien\"";
     }
     void filterShowsMatchingRows()
     {
@@ -473,7 +517,10 @@ private slots:
         QFETCH(QString, line);
         tk::ScriptedPrompts p;
         addRow({{"PK", 45000.5}, {"DATE_", day(2024, 3, 1)}, {"ACTIVE_", "TRUE"}, {"CONTACT_NAME", "Acme"}});
-        addRow({{"PK", 45001.5}, {"DATE_", day(2024, 3, 2)}, {"ACTIVE_", "F"}, {"CONTACT_NAME", "O'Brien & Co"}});
+        addRow({{"PK", 45001.5},
+                {"DATE_", day(2024, 3, 2)},
+                {"ACTIVE_", "F"},
+                {"CONTACT_NAME", "O'Brien & Co"}});
         addRow({{"PK", 45002.5}, {"DATE_", day(2024, 3, 9)}, {"ACTIVE_", "yes"}, {"POS_TITLE", "Clerk"}});
         addRow({{"PK", 45003.5}, {"DATE_", day(2024, 3, 10)}, {"POS_CITY", "O'BRIEN FALLS"}});
         TJob_Search w(nullptr);
@@ -491,7 +538,8 @@ private slots:
         QCOMPARE(c<QLabel>(&w, "lbl_current_filter")->text(), line);
         w.clear_filter();
         QCOMPARE(shownColumn(QStringLiteral("PK")).size(), 4);
-        QCOMPARE(c<QLabel>(&w, "lbl_current_filter")->text(), QStringLiteral("CURRENT FILTER: NONE, ALL RECORDS SHOWN"));
+        QCOMPARE(c<QLabel>(&w, "lbl_current_filter")->text(),
+                 QStringLiteral("CURRENT FILTER: NONE, ALL RECORDS SHOWN"));
     }
 
     void filterStaysThroughSaveAndRelatedUpdate()
