@@ -1,5 +1,7 @@
 #include "imports/Unitjimp.h"
 
+#include "imports/jimpedits.h"
+
 #include "app/Unit2.h"
 #include "app/ulib.h"
 #include "toolkit/dbwidgets.h"
@@ -266,10 +268,15 @@ void Tjob_search_import_edits_form::memo(const QString &line)
     m_ui->fld_memo->appendPlainText(line);
 }
 
+bool Tjob_search_import_edits_form::progressDue() const
+{
+    return !m_paintClock.isValid() || m_paintClock.elapsed() >= 100;
+}
+
 void Tjob_search_import_edits_form::showStatus(QStatusBar *bar, const QString &text)
 {
     bar->showMessage(text);
-    if (!m_paintClock.isValid() || m_paintClock.elapsed() >= 100)
+    if (progressDue())
         repaintProgress();
 }
 
@@ -448,7 +455,8 @@ void Tjob_search_import_edits_form::btn_cb_v7_01_december_2003Click()
             while (!reader.atEnd()) {
                 if (std::optional<jimp::AgentJob> job = parser.feed(reader.next()))
                     importJob(*job);
-                showStatus(m_ui->StatusBar1, QString::number(parser.linesCounted()));
+                if (progressDue())
+                    showStatus(m_ui->StatusBar1, QString::number(parser.linesCounted()));
             }
             if (std::optional<jimp::AgentJob> job = parser.finish())
                 importJob(*job);
@@ -490,25 +498,403 @@ void Tjob_search_import_edits_form::btn_recruiter_messagesClick()
                     jobs->post();
                 }
             }
-            if (!m_paintClock.isValid() || m_paintClock.elapsed() >= 100)
+            if (progressDue())
                 repaintProgress();
         }
     });
 }
 
-// ------------------------------------------------------------------ bulk edits (next)
+// ------------------------------------------------------------------ bulk edits
 
-void Tjob_search_import_edits_form::btn_update_job_title_editClick() {}
-void Tjob_search_import_edits_form::update_jt() {}
-void Tjob_search_import_edits_form::btn_open_modify_job_title_edits_tableClick() {}
-void Tjob_search_import_edits_form::btn_update_job_titleClick() {}
-void Tjob_search_import_edits_form::btn_update_position_title_tableClick() {}
-void Tjob_search_import_edits_form::btn_update_status_table_with_new_import_valuesClick() {}
-void Tjob_search_import_edits_form::btn_update_reason_not_submitted_tableClick() {}
-void Tjob_search_import_edits_form::btn_update_cityClick() {}
-void Tjob_search_import_edits_form::btn_update_contact_nameClick() {}
-void Tjob_search_import_edits_form::btn_update_job_search_reason_not_submittedClick() {}
-void Tjob_search_import_edits_form::btn_picklistsClick() {}
-void Tjob_search_import_edits_form::btn_reset_pkClick() {}
-void Tjob_search_import_edits_form::btn_update_reason_not_submitted_in_stats_tableClick() {}
-void Tjob_search_import_edits_form::btn_update_job_title_stats_tableClick() {}
+namespace {
+
+const QString kTitle = QStringLiteral("POS_TITLE");
+
+// The values of one column of every row, trimmed and in upper case.
+QStringList columnKeys(tk::Table *table, const QString &column)
+{
+    const int count = table->recordCount();
+    const int c = table->columnIndex(column);
+    QStringList keys;
+    keys.reserve(count);
+    for (int i = 0; i < count; ++i)
+        keys << jimp::listKey(table->rowValue(i, c));
+    return keys;
+}
+
+// Writes value into column of row i when it differs from what is stored.
+bool changeValue(tk::Table *table, int row, const QString &column, const QVariant &value)
+{
+    const int c = table->columnIndex(column);
+    const QVariant stored = table->rowValue(row, c);
+    const QVariant wanted =
+        value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value;
+    if (stored.isNull() == wanted.isNull() && (stored.isNull() || stored == wanted))
+        return false;
+    table->setRecNo(row);
+    table->edit();
+    table->setValue(column, wanted);
+    table->post();
+    return true;
+}
+
+// The table stands on its last row at its end, as after a walk to the end.
+void endOfWalk(tk::Table *table)
+{
+    if (!table->isEmpty())
+        table->last();
+}
+
+} // namespace
+
+bool Tjob_search_import_edits_form::askStatisticsUpdate()
+{
+    return tk::prompts().ask(QStringLiteral("STATISTICS UPDATE"), jimp::statisticsQuestion(),
+                             tk::Buttons::YesNo) == tk::Answer::Yes;
+}
+
+int Tjob_search_import_edits_form::startRow(bool fromCurrent)
+{
+    tk::Table *jobs = DataModule2->IBTable_job_search;
+    const int count = jobs->recordCount();
+    if (!fromCurrent)
+        return 0;
+    // A walk that reached the end leaves nothing to consider.
+    if (jobs->eof() || jobs->recNo() < 0)
+        return count;
+    return jobs->recNo();
+}
+
+void Tjob_search_import_edits_form::completeList(tk::Table *list, const QString &listColumn,
+                                                 const QString &jobColumn, int start,
+                                                 const std::function<void(const QString &)> &fill)
+{
+    tk::Table *jobs = DataModule2->IBTable_job_search;
+    const int width = list->field(listColumn).length;
+    bulkRun([&] {
+        const QStringList values = columnKeys(jobs, jobColumn);
+        QSet<QString> listed;
+        for (const QString &value : columnKeys(list, listColumn))
+            listed.insert(value);
+        for (int i = start; i < values.size(); ++i) {
+            // An empty value cannot enter a list whose column requires one.
+            const QString v = jimp::fitColumn(values[i], width);
+            if (!v.isEmpty() && !listed.contains(v)) {
+                list->append();
+                fill(v);
+                list->post();
+                listed.insert(v);
+            }
+            if (progressDue() || i + 1 == values.size())
+                showStatus(m_ui->StatusBar1, QString::number(i - start + 1));
+        }
+        if (start < values.size())
+            endOfWalk(jobs);
+    });
+}
+
+void Tjob_search_import_edits_form::btn_update_job_title_editClick()
+{
+    update_jt();
+}
+
+void Tjob_search_import_edits_form::update_jt()
+{
+    memo(QStringLiteral("(2) Update Job Title  Edits"));
+    tk::Table *edits = DataModule2->IBTable_js_edit;
+    completeList(edits, QStringLiteral("CHANGE_FROM"), kTitle, startRow(false), [edits](const QString &v) {
+        edits->setValue(QStringLiteral("CHANGE_FROM"), v);
+        edits->setValue(QStringLiteral("CHANGE_TO"), QLatin1String(jimp::kNewEntry));
+    });
+    edits->refresh();
+}
+
+void Tjob_search_import_edits_form::btn_open_modify_job_title_edits_tableClick()
+{
+    memo(QStringLiteral("(3) Open Job Title Edits Table"));
+    openJobTitleEdits();
+}
+
+void Tjob_search_import_edits_form::btn_update_job_titleClick()
+{
+    memo(QStringLiteral("(4) Update Job Title"));
+    tk::Table *jobs = DataModule2->IBTable_job_search;
+    tk::Table *edits = DataModule2->IBTable_js_edit;
+    edits->refresh();
+    // The first edit in CHANGE_FROM order wins.
+    QHash<QString, QString> renames;
+    {
+        const QStringList from = columnKeys(edits, QStringLiteral("CHANGE_FROM"));
+        const QStringList to = columnKeys(edits, QStringLiteral("CHANGE_TO"));
+        for (int i = 0; i < from.size(); ++i)
+            if (!renames.contains(from[i]))
+                renames.insert(from[i], to[i]);
+    }
+    const int width = jobs->field(kTitle).length;
+    bulkRun([&] {
+        const QStringList titles = columnKeys(jobs, kTitle);
+        for (int i = 0; i < titles.size(); ++i) {
+            const auto found = titles[i].isEmpty() ? renames.constEnd() : renames.constFind(titles[i]);
+            if (found != renames.constEnd())
+                changeValue(jobs, i, kTitle, jimp::fitColumn(*found, width));
+            if (progressDue() || i + 1 == titles.size())
+                showStatus(m_ui->StatusBar1, QString::number(i + 1));
+        }
+        endOfWalk(jobs);
+    });
+}
+
+void Tjob_search_import_edits_form::btn_update_position_title_tableClick()
+{
+    memo(QStringLiteral("(5) Update Position Title Table"));
+    tk::Table *titles = DataModule2->IBTable_postitle;
+    completeList(titles, kTitle, kTitle, startRow(true),
+                 [titles](const QString &v) { titles->setValue(kTitle, v); });
+}
+
+void Tjob_search_import_edits_form::btn_update_status_table_with_new_import_valuesClick()
+{
+    memo(QStringLiteral("(6) Update Status Table With New Import Values"));
+    tk::Table *stats = DataModule2->IBTable_stats_jt;
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    completeList(stats, QStringLiteral("CATEGORY"), kTitle, startRow(true), [stats, today](const QString &v) {
+        stats->setValue(QStringLiteral("ORDER_"), 1);
+        stats->setValue(QStringLiteral("CATEGORY"), v);
+        stats->setValue(QStringLiteral("COUNT_"), 0.0);
+        stats->setValue(QStringLiteral("PERCENTAGE"), 0.0);
+        stats->setValue(QStringLiteral("REASON_NOT_SUBMITTED"), QLatin1String(jimp::kNewEntry));
+        stats->setValue(QStringLiteral("AS_OF_DATE"), today);
+    });
+    stats->refresh();
+}
+
+void Tjob_search_import_edits_form::btn_update_reason_not_submitted_tableClick()
+{
+    memo(QStringLiteral("(7) Update Reason Not Submitted"));
+    tk::Table *jobs = DataModule2->IBTable_job_search;
+    tk::Table *reasons = DataModule2->IBTable_reason;
+    const QString column = QStringLiteral("REASON");
+    const int width = reasons->field(column).length;
+    bulkRun([&] {
+        // The list ends up holding exactly the distinct reasons in use: a row
+        // already holding one of them in its final form stays, the others go.
+        const QStringList used = columnKeys(jobs, QStringLiteral("REASON_NO_SUBMIT"));
+        QSet<QString> wanted;
+        for (const QString &reason : used)
+            if (!reason.isEmpty())
+                wanted.insert(jimp::fitColumn(reason, width));
+        QSet<QString> kept;
+        const int c = reasons->columnIndex(column);
+        for (int i = reasons->recordCount() - 1; i >= 0; --i) {
+            const QString stored = reasons->rowValue(i, c).toString();
+            if (wanted.contains(stored) && !kept.contains(stored)) {
+                kept.insert(stored);
+                continue;
+            }
+            reasons->setRecNo(i);
+            reasons->remove();
+        }
+        for (int i = 0; i < used.size(); ++i) {
+            const QString v = jimp::fitColumn(used[i], width);
+            if (!v.isEmpty() && !kept.contains(v)) {
+                reasons->append();
+                reasons->setValue(column, v);
+                reasons->post();
+                kept.insert(v);
+            }
+            if (progressDue() || i + 1 == used.size())
+                showStatus(m_ui->StatusBar1, QString::number(i + 1));
+        }
+        endOfWalk(jobs);
+    });
+    reasons->refresh();
+}
+
+void Tjob_search_import_edits_form::btn_update_cityClick()
+{
+    memo(QStringLiteral("(8) Update City"));
+    tk::Table *cities = DataModule2->IBTable_city;
+    completeList(cities, QStringLiteral("CITY"), QStringLiteral("POS_CITY"), startRow(false),
+                 [cities](const QString &v) { cities->setValue(QStringLiteral("CITY"), v); });
+}
+
+void Tjob_search_import_edits_form::btn_update_contact_nameClick()
+{
+    memo(QStringLiteral("(9) Update Contact Name"));
+    tk::Table *contacts = DataModule2->IBTable_contact_name;
+    completeList(contacts, QStringLiteral("CONTACT_NAME"), QStringLiteral("CONTACT_NAME"), startRow(false),
+                 [contacts](const QString &v) { contacts->setValue(QStringLiteral("CONTACT_NAME"), v); });
+}
+
+void Tjob_search_import_edits_form::btn_update_job_search_reason_not_submittedClick()
+{
+    memo(QStringLiteral("(12) Update Job Search Reason Not Submitted"));
+    if (!askStatisticsUpdate())
+        return;
+    tk::Table *jobs = DataModule2->IBTable_job_search;
+    tk::Table *edits = DataModule2->IBTable_js_edit;
+    const int total = jobs->recordCount();
+    m_ui->StatusBar1->showMessage(QStringLiteral("Start"));
+    edits->refresh();
+    // The first edit in CHANGE_FROM order naming the title as its CHANGE_TO wins.
+    QHash<QString, QString> reasonOf;
+    {
+        const QStringList to = columnKeys(edits, QStringLiteral("CHANGE_TO"));
+        const QStringList reason = columnKeys(edits, QStringLiteral("REASON_NO_SUBMIT"));
+        for (int i = 0; i < to.size(); ++i)
+            if (!reasonOf.contains(to[i]))
+                reasonOf.insert(to[i], reason[i]);
+    }
+    const QString column = QStringLiteral("REASON_NO_SUBMIT");
+    const int width = jobs->field(column).length;
+    bulkRun([&] {
+        const QStringList titles = columnKeys(jobs, kTitle);
+        for (int i = 0; i < titles.size(); ++i) {
+            if (progressDue() || i + 1 == titles.size())
+                showStatus(m_ui->StatusBar1, QStringLiteral("%1 of %2").arg(i + 1).arg(total));
+            const auto found = titles[i].isEmpty() ? reasonOf.constEnd() : reasonOf.constFind(titles[i]);
+            if (found != reasonOf.constEnd())
+                changeValue(jobs, i, column, jimp::fitColumn(*found, width));
+        }
+        endOfWalk(jobs);
+    });
+}
+
+void Tjob_search_import_edits_form::btn_picklistsClick()
+{
+    openPickLists();
+}
+
+void Tjob_search_import_edits_form::btn_reset_pkClick()
+{
+    tk::Table *jobs = DataModule2->IBTable_job_search;
+    QString key = ulib::keyText(ulib::_ulib_refnum_from_tdatetime());
+    jobs->setIndexName(QStringLiteral("YYYYMMDD_TIME_ASCENDING"));
+    jobs->first();
+    const int count = jobs->recordCount();
+    m_ui->StatusBar2->showMessage(QString::number(count));
+    bulkRun([&] {
+        for (int i = 0; i < count; ++i) {
+            if (progressDue() || i + 1 == count)
+                showStatus(m_ui->StatusBar1, QString::number(i + 1));
+            key = jimp::nextKeyText(key);
+            jobs->setRecNo(i);
+            jobs->edit();
+            jobs->setAsString(QStringLiteral("PK"), key);
+            jobs->post();
+        }
+        endOfWalk(jobs);
+    });
+}
+
+// ------------------------------------------------------------------ statistics
+
+void Tjob_search_import_edits_form::btn_update_reason_not_submitted_in_stats_tableClick()
+{
+    memo(QStringLiteral("(10) Update Reason Not Submitted in Stats Table"));
+    tk::Table *stats = DataModule2->IBTable_stats_jt;
+    tk::Table *edits = DataModule2->IBTable_js_edit;
+    stats->refresh();
+    edits->refresh();
+    // For each target title: the reason of the first edit naming it, and the
+    // place where the search stops.
+    QHash<QString, QPair<QString, int>> reasonOf;
+    const QStringList to = columnKeys(edits, QStringLiteral("CHANGE_TO"));
+    const QStringList reason = columnKeys(edits, QStringLiteral("REASON_NO_SUBMIT"));
+    for (int i = 0; i < to.size(); ++i)
+        if (!reasonOf.contains(to[i]))
+            reasonOf.insert(to[i], {reason[i], i + 1});
+    const QString column = QStringLiteral("REASON_NOT_SUBMITTED");
+    const int width = stats->field(column).length;
+    bulkRun([&] {
+        const QStringList categories = columnKeys(stats, QStringLiteral("CATEGORY"));
+        for (int i = 0; i < categories.size(); ++i) {
+            const auto found = reasonOf.constFind(categories[i]);
+            if (progressDue() || i + 1 == categories.size()) {
+                showStatus(m_ui->StatusBar1,
+                           QStringLiteral("Current Record In Job Stats Table: %1").arg(i + 1));
+                showStatus(m_ui->StatusBar2,
+                           QStringLiteral("Current Record In Job Search Table: %1")
+                               .arg(found == reasonOf.constEnd() ? to.size() : found->second));
+            }
+            if (found != reasonOf.constEnd())
+                changeValue(stats, i, column, jimp::fitColumn(found->first, width));
+        }
+        endOfWalk(stats);
+    });
+}
+
+void Tjob_search_import_edits_form::btn_update_job_title_stats_tableClick()
+{
+    if (!askStatisticsUpdate())
+        return;
+    tk::Table *jobs = DataModule2->IBTable_job_search;
+    tk::Table *stats = DataModule2->IBTable_stats_jt;
+    const int total = jobs->recordCount();
+    m_ui->StatusBar1->showMessage(QStringLiteral("Start"));
+    stats->refresh();
+    bulkRun([&] {
+        update_job_title_stats_zerolize_totals();
+        memo(QStringLiteral("(11) Update Job Title Stats Table"));
+        const QStringList titles = columnKeys(jobs, kTitle);
+        const jimp::CategoryMatcher matcher(columnKeys(stats, QStringLiteral("CATEGORY")));
+        for (int i = 0; i < titles.size(); ++i) {
+            if (progressDue() || i + 1 == titles.size())
+                showStatus(m_ui->StatusBar1, QStringLiteral("%1 of %2").arg(i + 1).arg(total));
+            update_job_title_stats_compare_jsearch_and_stats_jt_record(matcher, titles[i]);
+        }
+        update_job_title_stats_compute_percentage();
+        endOfWalk(jobs);
+    });
+}
+
+void Tjob_search_import_edits_form::update_job_title_stats_zerolize_totals()
+{
+    // Counted in memory; every category is written once, with today's date,
+    // when its percentages are computed.
+    m_counts.assign(DataModule2->IBTable_stats_jt->recordCount(), 0);
+}
+
+bool Tjob_search_import_edits_form::update_job_title_stats_compare_jsearch_and_stats_jt_record(
+    const jimp::CategoryMatcher &matcher, const QString &title)
+{
+    const int category = matcher.firstIn(title);
+    if (category < 0)
+        return false;
+    ++m_counts[category];
+    return true;
+}
+
+void Tjob_search_import_edits_form::update_job_title_stats_compute_percentage()
+{
+    tk::Table *stats = DataModule2->IBTable_stats_jt;
+    const int total = DataModule2->IBTable_job_search->recordCount();
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const int count = stats->columnIndex(QStringLiteral("COUNT_"));
+    const int percentage = stats->columnIndex(QStringLiteral("PERCENTAGE"));
+    const int asOf = stats->columnIndex(QStringLiteral("AS_OF_DATE"));
+    for (int i = 0; i < int(m_counts.size()); ++i) {
+        const double newCount = m_counts[i];
+        const double newPercentage = jimp::percentageOf(m_counts[i], total);
+        const bool same = !stats->rowValue(i, count).isNull() &&
+                          stats->rowValue(i, count).toDouble() == newCount &&
+                          !stats->rowValue(i, percentage).isNull() &&
+                          stats->rowValue(i, percentage).toDouble() == newPercentage &&
+                          stats->rowValue(i, asOf).toDateTime() == today;
+        if (!same) {
+            stats->setRecNo(i);
+            stats->edit();
+            stats->setValue(QStringLiteral("COUNT_"), newCount);
+            stats->setValue(QStringLiteral("PERCENTAGE"), newPercentage);
+            stats->setValue(QStringLiteral("AS_OF_DATE"), today);
+            stats->post();
+        }
+        if (progressDue() || i + 1 == int(m_counts.size()))
+            showStatus(m_ui->StatusBar1, QString::number(i + 1));
+    }
+}
+
+// ------------------------------------------------------------------ other windows
+
+void Tjob_search_import_edits_form::openJobTitleEdits() {}
+void Tjob_search_import_edits_form::openPickLists() {}

@@ -1,12 +1,14 @@
 #pragma once
 // The import window: the importers of saved job-board and recruiter e-mails,
 // the numbered bulk edits of the job search data and the statistics updates.
+#include "imports/jimpedits.h"
 #include "imports/jimprules.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class Tjob_search_import_edits_form;
@@ -49,6 +51,11 @@ public:
     // Statistics updates.
     void btn_update_reason_not_submitted_in_stats_tableClick();
     void btn_update_job_title_stats_tableClick();
+    void update_job_title_stats_zerolize_totals();
+    // True when the title counts under a category (and counts it there).
+    bool update_job_title_stats_compare_jsearch_and_stats_jt_record(const jimp::CategoryMatcher &matcher,
+                                                                    const QString &title);
+    void update_job_title_stats_compute_percentage();
 
     // The names that mark the user as the sender of a recruiter message, kept
     // in the per-user settings.
@@ -63,12 +70,24 @@ private:
     // Shows text on a status line; repaints the window at most every 100 ms so
     // that a long run shows progress without being slowed by painting.
     void showStatus(QStatusBar *bar, const QString &text);
+    bool progressDue() const;
     void repaintProgress();
     // Runs body as one bulk transaction, committed at its end and also when it
     // stops on an error (rows posted before stay); no row is left pending.
     void bulkRun(const std::function<void()> &body);
     QString chooseTextFile(const QString &initialDir, QString *path);
+    bool askStatisticsUpdate();
+    // The first job search row of a walk: the first row, or the current one
+    // (none when the table stands past its end).
+    int startRow(bool fromCurrent);
+    // Adds to list every value of jobColumn, from row start on, that it lacks;
+    // fill sets the columns of the pending list row.
+    void completeList(tk::Table *list, const QString &listColumn, const QString &jobColumn, int start,
+                      const std::function<void(const QString &)> &fill);
+    void openJobTitleEdits();
+    void openPickLists();
 
     std::unique_ptr<Ui::Tjob_search_import_edits_form> m_ui;
     QElapsedTimer m_paintClock;
+    std::vector<int> m_counts; // recount: job search rows per category
 };

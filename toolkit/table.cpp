@@ -245,6 +245,7 @@ void Table::finishCursor()
 void Table::transactionEnding()
 {
     m_insertCache.clear();
+    m_updateCache.clear();
     if (m_cursor && m_cursorInTransaction)
         finishCursor();
 }
@@ -339,6 +340,7 @@ void Table::open()
 void Table::close()
 {
     m_insertCache.clear();
+    m_updateCache.clear();
     m_cursor.reset();
     m_rows.clear();
     m_pending.clear();
@@ -688,27 +690,43 @@ void Table::postPending()
         return;
     }
     // Edit: write the changed columns, found by the old key (or old values).
+    // The statement depends only on which columns changed, so a bulk walk
+    // prepares it once.
     const Row &old = m_rows[m_current];
-    QStringList sets;
+    QString mask;
     QVariantList params;
     for (int i = 0; i < m_fields.size(); ++i) {
-        if (!m_assigned[i])
-            continue;
-        sets << m_fields[i].name + QStringLiteral(" = ?");
-        params << toStorage(m_fields[i], m_pending[i]);
+        mask += m_assigned[i] ? QLatin1Char('1') : QLatin1Char('0');
+        if (m_assigned[i])
+            params << toStorage(m_fields[i], m_pending[i]);
     }
-    if (!sets.isEmpty()) {
+    if (!params.isEmpty()) {
         const QString where = keyCondition(old, &params);
-        QString sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") +
-                      sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
-        if (m_keyColumns.empty())
-            sql += QStringLiteral(" ROWS 1");
-        QSqlQuery query(m_connection->db());
-        throwIf(!query.prepare(sql), query);
-        for (const QVariant &p : std::as_const(params))
-            query.addBindValue(p);
-        throwIf(!query.exec(), query);
-        if (query.numRowsAffected() == 0)
+        auto &query = m_updateCache[mask];
+        if (!query) {
+            QStringList sets;
+            for (int i = 0; i < m_fields.size(); ++i)
+                if (m_assigned[i])
+                    sets << m_fields[i].name + QStringLiteral(" = ?");
+            QString sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") +
+                          sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
+            if (m_keyColumns.empty())
+                sql += QStringLiteral(" ROWS 1");
+            query = std::make_unique<QSqlQuery>(m_connection->db());
+            if (!query->prepare(sql)) {
+                const QString text = sqlErrorText(query->lastError());
+                m_updateCache.erase(mask);
+                throw DatabaseError(text);
+            }
+        }
+        for (int i = 0; i < params.size(); ++i)
+            query->bindValue(i, params[i]);
+        if (!query->exec()) {
+            const QString text = sqlErrorText(query->lastError());
+            m_updateCache.erase(mask);
+            throw DatabaseError(text);
+        }
+        if (query->numRowsAffected() == 0)
             throw DatabaseError(QStringLiteral("Record not found or changed by another user"));
         Row stored(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i)

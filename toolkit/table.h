@@ -177,6 +177,7 @@ private:
     bool m_bof = true;
 
     std::map<QString, std::unique_ptr<QSqlQuery>> m_insertCache;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_updateCache;
     Row m_pending;
     int m_posted = -1;
     bool m_postedNew = false;
