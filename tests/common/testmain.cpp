@@ -1,5 +1,7 @@
 #include "testreg.h"
 
+#include "toolkit/fbapi.h"
+
 #include <QApplication>
 #include <QTest>
 #include <cstring>
@@ -23,7 +25,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "--child") == 0) {
         const auto child = testreg::children().find(argv[2]);
-        return child == testreg::children().end() ? 2 : child->second(argc - 3, argv + 3);
+        const int result = child == testreg::children().end() ? 2 : child->second(argc - 3, argv + 3);
+        fb::shutdown();
+        return result;
     }
     const char *only = nullptr;
     std::vector<char *> args;
@@ -41,5 +45,7 @@ int main(int argc, char **argv)
         auto test = entry.make();
         failures += QTest::qExec(test.get(), int(args.size()), args.data());
     }
+    // The engine must stop before its library is unloaded at exit.
+    fb::shutdown();
     return failures == 0 ? 0 : 1;
 }
