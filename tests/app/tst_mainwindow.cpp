@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -312,12 +313,34 @@ private slots:
         Shell shell;
         shell.main->FormActivate();
         prompts.answers << tk::Answer(answer);
+        // Close each window the command opens, noting which it was.
+        QStringList opened;
+        QList<QPointer<QWidget>> seen;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w || seen.contains(w))
+                return;
+            seen << w;
+            opened << QString::fromLatin1(w->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+        });
+        closer.start(20);
         shell.action("JobSearchEditsImports1")->trigger();
-        QCOMPARE(prompts.shown.size(), 1);
-        QCOMPARE(prompts.shown.first().title, QStringLiteral("MASSIVE DATA IMPORT"));
-        QCOMPARE(prompts.shown.first().text,
+        closer.stop();
+        QCOMPARE(prompts.titles().first(), QStringLiteral("MASSIVE DATA IMPORT"));
+        QCOMPARE(prompts.texts().first(),
                  QStringLiteral("Have you backed up the data file you are importing into?\n"));
         QCOMPARE(prompts.shown.first().buttons, tk::Buttons::YesNo);
+        QVERIFY2(prompts.errors().isEmpty(), qPrintable(prompts.errors().join('\n')));
+        // Yes opens the imports window at once; No offers the backup window first.
+        QVERIFY(!opened.isEmpty());
+        QCOMPARE(opened.last(), QStringLiteral("Tjob_search_import_edits_form"));
+        if (tk::Answer(answer) == tk::Answer::Yes)
+            QCOMPARE(opened.size(), 1);
+        else if (opened.size() > 1)
+            QCOMPARE(opened.first(), QStringLiteral("Tbackup_restore_form"));
         QVERIFY(!shell.main->terminationRequested());
     }
 };
