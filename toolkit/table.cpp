@@ -588,6 +588,12 @@ void Table::post()
     if (!isEditing())
         return;
     emit aboutToPost();
+    // The driver binds a null for a NOT NULL column as an empty text, which the
+    // server would store as blanks: refuse it as the server would.
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].notNull && m_assigned[i] && m_pending[i].isNull())
+            throw DatabaseError(QStringLiteral("validation error for column \"%1\".\"%2\", value \"*** null ***\"")
+                                    .arg(m_tableName, m_fields[i].name));
     // Outside a bulk run every write is its own committed transaction.
     const bool own = !m_connection->inTransaction();
     if (own)
