@@ -13,6 +13,10 @@
 
 int main(int argc, char **argv)
 {
+    // Without TZ, glibc reads the zone file again for every local-time
+    // conversion; naming the same file once keeps date-heavy work fast.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QUORVEL 4"));
     fb::prepareEnvironment();

@@ -108,13 +108,6 @@ QString amountText(float value)
     return QString::number(rounded, 'f', 2);
 }
 
-QString mmddyyyy(const QString &dateText)
-{
-    if (dateText.isEmpty())
-        return QString(10, QLatin1Char('_'));
-    return ulib::_ulib_Date_To_MM_DD_YYYY(ulib::parseShortDateTime(dateText).date());
-}
-
 QStringList memoLines(const QString &memo)
 {
     QStringList lines = memo.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
@@ -243,50 +236,54 @@ void TPayments_Report::btn_generateClick()
     payments->first();
     while (!payments->eof()) {
         const int row = payments->recNo();
-        auto text = [&](int index) {
-            return tk::Table::displayText(fields[index], payments->rowValue(row, index));
-        };
-        QString data, heading, underline;
+        QString data;
+        data.reserve(256);
         for (const Active &a : std::as_const(active)) {
             const Column &c = *a.col;
-            const QString value = text(a.index);
+            const QVariant value = payments->rowValue(row, a.index);
+            const bool empty = value.isNull() || !value.isValid();
             QString shown;
             switch (c.kind) {
             case Kind::DateConverted:
-                shown = mmddyyyy(value);
+                shown = empty ? QString(10, QLatin1Char('_'))
+                              : ulib::_ulib_Date_To_MM_DD_YYYY(value.toDateTime().date());
                 break;
             case Kind::Amount:
-                if (!value.isEmpty()) {
-                    bool ok = false;
-                    const float amount = float(value.toDouble(&ok));
-                    if (!ok)
-                        throw tk::ConversionError(
-                            QStringLiteral("'%1' is not a valid floating point value").arg(value));
+                if (!empty) {
+                    const float amount = float(value.toDouble());
                     shown = amountText(amount);
                     totals[c.total] += amount;
                 }
                 break;
             default:
-                shown = value;
+                shown = tk::Table::displayText(fields[a.index], value);
                 break;
             }
             reportconv::addColumn(data, shown, c.width, kGap, kFill, c.dataRight);
-            reportconv::addColumn(heading, QLatin1String(c.heading), c.width, kGap, kFill, c.headingRight);
-            reportconv::addColumn(underline, QLatin1String(c.underline), c.width, kGap, kFill,
-                                  c.headingRight);
         }
         if (!headingPrinted) {
+            // The headings stand over the data: the same columns, widths and gap.
+            QString heading, underline;
+            for (const Active &a : std::as_const(active)) {
+                const Column &c = *a.col;
+                reportconv::addColumn(heading, QLatin1String(c.heading), c.width, kGap, kFill,
+                                      c.headingRight);
+                reportconv::addColumn(underline, QLatin1String(c.underline), c.width, kGap, kFill,
+                                      c.headingRight);
+            }
             m_lines << heading << underline;
             headingPrinted = true;
         }
         m_lines << data;
         if (fileLines) {
-            const QString file = text(fileIndex);
+            const QString file =
+                tk::Table::displayText(fields[fileIndex], payments->rowValue(row, fileIndex));
             if (!file.isEmpty())
                 m_lines << QStringLiteral("               ITEM FILE              : ") + file;
         }
         if (memo) {
-            const QString note = text(memoIndex);
+            const QString note =
+                tk::Table::displayText(fields[memoIndex], payments->rowValue(row, memoIndex));
             if (!note.isEmpty())
                 m_lines << memoLines(note);
         }
@@ -326,8 +323,10 @@ void TPayments_Report::btn_saveClick()
     reportconv::ensureReportsFolder();
     const QString path =
         reportconv::timestampedFileName(QStringLiteral("PAYMENTS___"), QStringLiteral(".TXT"));
-    m_lines << QString() << QStringLiteral("Saved to file: ") + path;
-    showLines();
+    const QString note = QStringLiteral("Saved to file: ") + path;
+    m_lines << QString() << note;
+    m_ui->Memo1->appendPlainText(QString());
+    m_ui->Memo1->appendPlainText(note);
     reportconv::writeReportFile(path, m_lines);
     m_lastSaved = path;
 }
