@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "admin/Unit3.h"
+#include "admin/Unitbkup.h"
 #include "admin/Unitconf.h"
 #include "app/Unit2.h"
 #include "app/artwork.h"
@@ -165,15 +166,19 @@ void TMain_Screen2::JobSearchEditsImports1Click()
         tk::prompts().ask(QStringLiteral("MASSIVE DATA IMPORT"),
                           QStringLiteral("Have you backed up the data file you are importing into?\n"),
                           tk::Buttons::YesNo) == tk::Answer::Yes;
-    if (!backedUp) {
-        // The backup and restore window opens here first, as its menu command does.
-    }
+    if (!backedUp)
+        openModal<Tbackup_restore_form>();
     openModal<Tjob_search_import_edits_form>();
 }
 
 void TMain_Screen2::CreateDatabases1Click()
 {
     openModal<TCreate_Tables>();
+}
+
+void TMain_Screen2::BackupAndRestore1Click()
+{
+    openModal<Tbackup_restore_form>();
 }
 
 // Windows not wired yet keep their menu items disabled (see Unit1.ui).
@@ -192,7 +197,6 @@ void TMain_Screen2::Payments1Click()
     openModal<TPayments_Report>();
 }
 void TMain_Screen2::DisqualifiedByTitle1Click() {}
-void TMain_Screen2::BackupAndRestore1Click() {}
 void TMain_Screen2::RequestHelp1Click()
 {
     openModal<Tdeshelp>();
