@@ -138,9 +138,10 @@ void Tbackup_restore_form::btn_all_db_backupClick()
     clearMemos();
     QDir().mkpath(ulib::backupFolder());
     // Names as the file system spells them: "LEDGER.GDB" is not "LEDGER.gdb" here.
-    const QFileInfoList entries = QDir(ulib::databaseFolder())
-                                      .entryInfoList({QStringLiteral("*.GDB")},
-                                                     QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const QFileInfoList entries =
+        QDir(ulib::databaseFolder())
+            .entryInfoList({QStringLiteral("*.GDB")}, QDir::Files | QDir::Hidden | QDir::System,
+                           QDir::Unsorted);
     for (const QFileInfo &entry : entries) {
         const QString source = ulib::databaseFolder() + entry.fileName();
         addSummary(QStringLiteral("Backing up: ") + source);
@@ -162,7 +163,9 @@ void Tbackup_restore_form::btn_restoreClick()
         return;
     QDir().mkpath(ulib::restoredFolder());
     addSummary(QStringLiteral("Restoring from: ") + backup);
-    const QString name = QFileInfo(backup).completeBaseName().section(QLatin1Char('_'), 0, 0);
+    // Up to the first "_"; a name without one restores to ".gdb".
+    const QString baseName = QFileInfo(backup).completeBaseName();
+    const QString name = baseName.left(std::max<qsizetype>(baseName.indexOf(QLatin1Char('_')), 0));
     const QString target = ulib::restoredFolder() + name + QStringLiteral(".gdb");
     runRestore(backup, target);
     addSummary(QStringLiteral("Restored to: ") + target);

@@ -40,23 +40,32 @@ QString valueText(const QVariant &value)
 QMap<QString, QStringList> dumpTables(tk::Connection &connection)
 {
     QMap<QString, QStringList> all;
-    for (const schema::Table &table : schema::tables()) {
-        QStringList rows;
-        {
-            QSqlQuery query(connection.db());
-            query.setForwardOnly(true);
-            if (!query.exec(QStringLiteral("SELECT * FROM ") + QLatin1String(table.name)))
-                throw tk::DatabaseError(tk::sqlErrorText(query.lastError()));
-            while (query.next()) {
-                QStringList values;
-                for (int i = 0; i < query.record().count(); ++i)
-                    values << valueText(query.value(i));
-                rows << values.join(QLatin1Char('|'));
+    // One snapshot for every table (and one transaction start, not seventeen).
+    connection.startTransaction();
+    try {
+        for (const schema::Table &table : schema::tables()) {
+            QStringList rows;
+            {
+                QSqlQuery query(connection.db());
+                query.setForwardOnly(true);
+                if (!query.exec(QStringLiteral("SELECT * FROM ") + QLatin1String(table.name)))
+                    throw tk::DatabaseError(tk::sqlErrorText(query.lastError()));
+                const int columns = query.record().count();
+                while (query.next()) {
+                    QStringList values;
+                    for (int i = 0; i < columns; ++i)
+                        values << valueText(query.value(i));
+                    rows << values.join(QLatin1Char('|'));
+                }
             }
+            rows.sort();
+            all.insert(QLatin1String(table.name), rows);
         }
-        rows.sort();
-        all.insert(QLatin1String(table.name), rows);
+    } catch (...) {
+        connection.rollback();
+        throw;
     }
+    connection.commit();
     return all;
 }
 
@@ -82,9 +91,10 @@ void addSampleRows(tk::Connection &connection, int payments, int jobs, double fi
             pay.addBindValue(i % 5 == 0 ? QVariant() : QVariant(0.01 * i));
             pay.addBindValue(QStringLiteral("USPS"));
             pay.addBindValue(QStringLiteral("SENT CERTIFIED"));
-            pay.addBindValue(i % 3 == 0 ? QVariant()
-                                        : QVariant(QStringLiteral("Memo %1: Müller paid ½ — line\nsecond line").arg(i)
-                                                       .toUtf8()));
+            pay.addBindValue(
+                i % 3 == 0
+                    ? QVariant()
+                    : QVariant(QStringLiteral("Memo %1: Müller paid ½ — line\nsecond line").arg(i).toUtf8()));
             if (!pay.exec())
                 throw tk::DatabaseError(tk::sqlErrorText(pay.lastError()));
         }
@@ -101,8 +111,9 @@ void addSampleRows(tk::Connection &connection, int payments, int jobs, double fi
             job.addBindValue(key - (i % 4) * 1e-10);
             job.addBindValue(QDateTime(day, QTime(0, 0)));
             job.addBindValue(day.toString(QStringLiteral("yyyyMMdd")));
-            job.addBindValue(QStringLiteral("%1:%2").arg(8 + i % 10, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10,
-                                                                                           QLatin1Char('0')));
+            job.addBindValue(QStringLiteral("%1:%2")
+                                 .arg(8 + i % 10, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 60, 2, 10, QLatin1Char('0')));
             job.addBindValue(QStringLiteral("RECRUITER %1").arg(i % 97));
             job.addBindValue(QStringLiteral("T"));
             job.addBindValue(QStringLiteral("FT"));
@@ -113,7 +124,8 @@ void addSampleRows(tk::Connection &connection, int payments, int jobs, double fi
             job.addBindValue(i % 3 ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             job.addBindValue(i % 3 ? QVariant() : QVariant(QStringLiteral("NO CLEARANCE")));
             job.addBindValue(QStringLiteral("IMPORTED"));
-            job.addBindValue(i % 4 ? QVariant() : QVariant(QStringLiteral("agent mail %1 – café").arg(i).toUtf8()));
+            job.addBindValue(i % 4 ? QVariant()
+                                   : QVariant(QStringLiteral("agent mail %1 – café").arg(i).toUtf8()));
             if (!job.exec())
                 throw tk::DatabaseError(tk::sqlErrorText(job.lastError()));
         }
@@ -134,7 +146,8 @@ QString testServerHost(QString *why)
     address.sin_family = AF_INET;
     address.sin_port = htons(3050);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool answers = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    const bool answers =
+        fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     if (fd >= 0)
         ::close(fd);
     if (answers)

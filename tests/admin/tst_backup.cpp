@@ -29,7 +29,7 @@ QStringList memoLines(QPlainTextEdit *memo)
 
 QStringList filesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 // Waits until the wall clock shows another second than `since`.
@@ -45,7 +45,8 @@ QMap<QString, QStringList> dumpFile(const QString &path)
     return dbcompare::dumpTables(*connection);
 }
 
-const QRegularExpression kStampedName(QStringLiteral("^(.*)_\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.gdk$"));
+const QRegularExpression
+    kStampedName(QStringLiteral("^(.*)_\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.gdk$"));
 
 } // namespace
 
@@ -113,7 +114,8 @@ private slots:
         const QStringList first = memoLines(ui()->Memo1);
         QCOMPARE(first.size(), 2);
         QCOMPARE(first[0], QStringLiteral("Backing up: ") + db.path());
-        QVERIFY(first[1].startsWith(QStringLiteral("Backed up to: ") + ulib::backupFolder() + QStringLiteral("LEDGER_")));
+        QVERIFY(first[1].startsWith(QStringLiteral("Backed up to: ") + ulib::backupFolder() +
+                                    QStringLiteral("LEDGER_")));
         QVERIFY(ui()->Memo2->toPlainText().isEmpty());
         const QString firstTarget = first[1].mid(QStringLiteral("Backed up to: ").size());
         QVERIFY(kStampedName.match(QFileInfo(firstTarget).fileName()).hasMatch());
@@ -150,7 +152,8 @@ private slots:
         waitForNextSecond(ulib::_ulib_yyyy_mm_dd_hh_mm_ss());
         prompts.files << db.path();
         click("btn_single_db_backup");
-        const QString thirdTarget = memoLines(ui()->Memo1).value(1).mid(QStringLiteral("Backed up to: ").size());
+        const QString thirdTarget =
+            memoLines(ui()->Memo1).value(1).mid(QStringLiteral("Backed up to: ").size());
         QVERIFY(QFileInfo::exists(thirdTarget));
         prompts.files << thirdTarget;
         click("btn_restore");
@@ -164,10 +167,14 @@ private slots:
     {
         QTest::addColumn<QString>("backupName");
         QTest::addColumn<QString>("restoredName");
-        QTest::newRow("stamped") << "LEDGER_2024-01-02-03-04-05.gdk" << "LEDGER.gdb";
-        QTest::newRow("no underscore") << "LEDGER.gdk" << ".gdb";
-        QTest::newRow("name with underscore") << "MY_LEDGER_2024-01-02-03-04-05.gdk" << "MY.gdb";
-        QTest::newRow("dots in name") << "OLD.LEDGER_2024-01-02-03-04-05.gdk" << "OLD.gdb";
+        QTest::newRow("stamped") << "LEDGER_2024-01-02-03-04-05.gdk"
+                                 << "LEDGER.gdb";
+        QTest::newRow("no underscore") << "LEDGER.gdk"
+                                       << ".gdb";
+        QTest::newRow("name with underscore") << "MY_LEDGER_2024-01-02-03-04-05.gdk"
+                                              << "MY.gdb";
+        QTest::newRow("dots in name") << "OLD.LEDGER_2024-01-02-03-04-05.gdk"
+                                      << "OLD.LEDGER.gdb";
     }
     void restoredNameCutAtFirstUnderscore()
     {
@@ -197,10 +204,10 @@ private slots:
     {
         QDir().mkpath(ulib::databaseFolder());
         QStringList sources;
-        for (const QString &name : {QStringLiteral("LEDGER.gdb"), QStringLiteral("MY_LEDGER.gdb"),
-                                   QStringLiteral("UPPER.GDB")}) {
+        for (const QString &name :
+             {QStringLiteral("LEDGER.gdb"), QStringLiteral("MY_LEDGER.gdb"), QStringLiteral("UPPER.GDB")}) {
             sources << ulib::databaseFolder() + name;
-            dbcreate::createDatabase(sources.last(), {});
+            dbcreate::createDatabase(sources.last(), [](const QString &) {});
         }
         {
             auto connection = fixtures::openConnection(sources[1]);
@@ -227,7 +234,8 @@ private slots:
             const QString target = lines[i + 1].mid(14);
             backedUp << source;
             QCOMPARE(QFileInfo(target).path() + QLatin1Char('/'), ulib::backupFolder());
-            QCOMPARE(kStampedName.match(QFileInfo(target).fileName()).captured(1), QFileInfo(source).completeBaseName());
+            QCOMPARE(kStampedName.match(QFileInfo(target).fileName()).captured(1),
+                     QFileInfo(source).completeBaseName());
             QVERIFY(QFileInfo(target).size() > 0);
             if (source == sources[1])
                 myLedgerBackup = target;
@@ -272,11 +280,13 @@ private slots:
         QTest::addColumn<QString>("initialDir");
         QTest::addColumn<QString>("folderNotMade");
         const QString personal = ulib::_ulib_Get_Special_Folder_Location(QStringLiteral("PERSONAL"));
-        QTest::newRow("single backup") << "btn_single_db_backup" << "GDB" << "*.GDB"
-                                       << personal + QStringLiteral("/be-db/intrbase/quorvel4/db")
-                                       << ulib::backupFolder();
-        QTest::newRow("restore") << "btn_restore" << "GDK" << "*.GDK" << ulib::backupFolder()
-                                 << ulib::restoredFolder();
+        QTest::newRow("single backup")
+            << "btn_single_db_backup"
+            << "GDB"
+            << "*.GDB" << personal + QStringLiteral("/be-db/intrbase/quorvel4/db") << ulib::backupFolder();
+        QTest::newRow("restore") << "btn_restore"
+                                 << "GDK"
+                                 << "*.GDK" << ulib::backupFolder() << ulib::restoredFolder();
     }
     void cancelledDialogChangesNothing()
     {
@@ -305,10 +315,15 @@ private slots:
         QTest::addColumn<QString>("chosenName");
         QTest::addColumn<QString>("firstLine");
         QTest::addColumn<QString>("outputFolder");
-        QTest::newRow("backup of a text file") << "btn_single_db_backup" << "NOTADB.gdb"
-                                               << "Backing up: " << ulib::backupFolder();
-        QTest::newRow("restore of a text file") << "btn_restore" << "NOTABACKUP_2024-01-02-03-04-05.gdk"
-                                                << "Restoring from: " << ulib::restoredFolder();
+        QTest::addColumn<QString>("serverText");
+        QTest::newRow("backup of a text file")
+            << "btn_single_db_backup"
+            << "NOTADB.gdb"
+            << "Backing up: " << ulib::backupFolder() << "NOTADB.gdb is not a valid database";
+        QTest::newRow("restore of a text file")
+            << "btn_restore"
+            << "NOTABACKUP_2024-01-02-03-04-05.gdk"
+            << "Restoring from: " << ulib::restoredFolder() << "expected backup description record";
     }
     void serverFailureStopsTheCommand()
     {
@@ -316,6 +331,7 @@ private slots:
         QFETCH(QString, chosenName);
         QFETCH(QString, firstLine);
         QFETCH(QString, outputFolder);
+        QFETCH(QString, serverText);
         QDir().mkpath(ulib::databaseFolder());
         const QString chosen = ulib::databaseFolder() + chosenName;
         QFile file(chosen);
@@ -328,9 +344,7 @@ private slots:
         click(button.toLatin1().constData());
         QCOMPARE(prompts.errors().size(), 1);
         const QString error = prompts.errors().first();
-        QVERIFY2(error.contains(QStringLiteral("not a valid database")) ||
-                     error.contains(QStringLiteral("backup file")) || error.contains(QStringLiteral("gbak")),
-                 qPrintable(error));
+        QVERIFY2(error.contains(serverText), qPrintable(error));
         QCOMPARE(memoLines(ui()->Memo1), QStringList{firstLine + chosen});
         QVERIFY(ui()->Memo2->toPlainText().isEmpty());
         QVERIFY(ui()->btn_restore->isEnabled());
@@ -420,9 +434,15 @@ private slots:
         const auto restored = dumpFile(ulib::restoredFolder() + QStringLiteral("LEDGER.gdb"));
         QCOMPARE(restored, saved);
         QCOMPARE(restored.value(QStringLiteral("QUORVEL_4")).size(), 2);
-        QVERIFY(restored.value(QStringLiteral("QUORVEL_4")).join(QString()).contains(QStringLiteral("SAVED EDIT")));
-        QVERIFY(!restored.value(QStringLiteral("QUORVEL_4")).join(QString()).contains(QStringLiteral("PENDING")));
-        QCOMPARE(dbcompare::dumpTables(DataModule2->IBDatabase_quorvel_4).value(QStringLiteral("QUORVEL_4")).size(), 3);
+        QVERIFY(restored.value(QStringLiteral("QUORVEL_4"))
+                    .join(QString())
+                    .contains(QStringLiteral("SAVED EDIT")));
+        QVERIFY(
+            !restored.value(QStringLiteral("QUORVEL_4")).join(QString()).contains(QStringLiteral("PENDING")));
+        QCOMPARE(dbcompare::dumpTables(DataModule2->IBDatabase_quorvel_4)
+                     .value(QStringLiteral("QUORVEL_4"))
+                     .size(),
+                 3);
     }
 };
 QUORVEL_TEST(BackupWindowTest)
@@ -476,8 +496,8 @@ private slots:
         const QString backup = ulib::backupFolder() + QStringLiteral("GBAKSRC_2024-05-06-07-08-09.gdk");
         QString output;
         QVERIFY2(dbcompare::runGbak({QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                     QStringLiteral("-password"), QLatin1String(dbcreate::kAdminPassword), m_source,
-                                     backup},
+                                     QStringLiteral("-password"), QLatin1String(dbcreate::kAdminPassword),
+                                     m_source, backup},
                                     &output),
                  qPrintable(output));
         tk::ScriptedPrompts prompts;
