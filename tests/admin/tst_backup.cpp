@@ -1,5 +1,7 @@
+#include "admin/Unit3.h"
 #include "admin/Unitbkup.h"
 #include "admin/dbcreate.h"
+#include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/ulib.h"
 #include "common/fixtures.h"
@@ -9,6 +11,8 @@
 #include "toolkit/prompts.h"
 #include "toolkit/table.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -509,5 +513,50 @@ private slots:
     }
 };
 QUORVEL_TEST(GbakInteropTest)
+
+// Utilities > Backup And Restore opens the window modally from the main window.
+class BackupMenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuOpensTheWindow()
+    {
+        tk::ScriptedPrompts prompts;
+        QDir().mkpath(ulib::databaseFolder());
+        const QString live = ulib::databaseFolder() + QStringLiteral("LEDGER.gdb");
+        if (!QFileInfo::exists(live))
+            dbcreate::createDatabase(live, [](const QString &) {});
+        register_database_file(live);
+        TMain_Screen2 main;
+        Main_Screen2 = &main;
+        TDataModule2 dm;
+        DataModule2 = &dm;
+        TCreate_Tables create(&main);
+        Create_Tables = &create;
+        main.FormActivate();
+        QAction *action = main.findChild<QAction *>(QStringLiteral("BackupAndRestore1"));
+        QVERIFY(action && action->isEnabled());
+        QString opened;
+        bool cleared = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *form = qobject_cast<Tbackup_restore_form *>(w)) {
+                opened = form->windowTitle();
+                cleared = form->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText().isEmpty();
+                QCOMPARE(form->parentWidget(), static_cast<QWidget *>(&main));
+            }
+            if (auto *dialog = qobject_cast<QDialog *>(w))
+                dialog->reject();
+        });
+        action->trigger();
+        QCOMPARE(opened, QStringLiteral("Backup And Restore"));
+        QVERIFY(cleared);
+        QCOMPARE(prompts.errors(), QStringList());
+        Create_Tables = nullptr;
+        DataModule2 = nullptr;
+        Main_Screen2 = nullptr;
+    }
+};
+QUORVEL_TEST(BackupMenuTest)
 
 #include "tst_backup.moc"

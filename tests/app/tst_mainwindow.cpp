@@ -339,8 +339,9 @@ private slots:
         QCOMPARE(opened.last(), QStringLiteral("Tjob_search_import_edits_form"));
         if (tk::Answer(answer) == tk::Answer::Yes)
             QCOMPARE(opened.size(), 1);
-        else if (opened.size() > 1)
-            QCOMPARE(opened.first(), QStringLiteral("Tbackup_restore_form"));
+        else
+            QCOMPARE(opened, QStringList({QStringLiteral("Tbackup_restore_form"),
+                                          QStringLiteral("Tjob_search_import_edits_form")}));
         QVERIFY(!shell.main->terminationRequested());
     }
 };
