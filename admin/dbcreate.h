@@ -21,7 +21,10 @@ struct DefaultRows {
 QList<DefaultRows> defaultRows();
 
 // The creation steps after the target is known to be free: create the file,
-// then tables, indexes and default rows. Throws tk::DatabaseError.
+// then tables, indexes and default rows. Throws tk::DatabaseError. A local file
+// is written from a template made once by createDatabaseBySql.
 void createDatabase(const QString &dbString, const LineSink &line);
+// The same by CREATE DATABASE and one committed statement per table, index and row.
+void createDatabaseBySql(const QString &dbString, const LineSink &line);
 
 } // namespace dbcreate

@@ -642,10 +642,12 @@ void Table::postPending()
     checkLengths();
     // Writes must not race a half-read cursor of the same table.
     finishCursor();
+    // A null goes into the statement text as NULL: the driver would send a null
+    // for a NOT NULL column as an empty text, which CHAR stores as blanks.
+    QString mask;
+    for (int i = 0; i < m_fields.size(); ++i)
+        mask += !m_assigned[i] ? QLatin1Char('0') : m_pending[i].isNull() ? QLatin1Char('N') : QLatin1Char('1');
     if (m_state == State::Insert) {
-        QString mask;
-        for (int i = 0; i < m_fields.size(); ++i)
-            mask += m_assigned[i] ? QLatin1Char('1') : QLatin1Char('0');
         auto &query = m_insertCache[mask];
         if (!query) {
             QStringList cols, marks, all;
@@ -653,7 +655,7 @@ void Table::postPending()
                 all << m_fields[i].name;
                 if (m_assigned[i]) {
                     cols << m_fields[i].name;
-                    marks << QStringLiteral("?");
+                    marks << (mask[i] == QLatin1Char('N') ? QStringLiteral("NULL") : QStringLiteral("?"));
                 }
             }
             query = std::make_unique<QSqlQuery>(m_connection->db());
@@ -673,7 +675,7 @@ void Table::postPending()
         }
         int place = 0;
         for (int i = 0; i < m_fields.size(); ++i)
-            if (m_assigned[i])
+            if (mask[i] == QLatin1Char('1'))
                 query->bindValue(place++, toStorage(m_fields[i], m_pending[i]));
         if (!query->exec()) {
             const QString text = sqlErrorText(query->lastError());
@@ -699,21 +701,19 @@ void Table::postPending()
     // The statement depends only on which columns changed, so a bulk walk
     // prepares it once.
     const Row &old = m_rows[m_current];
-    QString mask;
     QVariantList params;
-    for (int i = 0; i < m_fields.size(); ++i) {
-        mask += m_assigned[i] ? QLatin1Char('1') : QLatin1Char('0');
-        if (m_assigned[i])
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (mask[i] == QLatin1Char('1'))
             params << toStorage(m_fields[i], m_pending[i]);
-    }
-    if (!params.isEmpty()) {
+    if (mask.contains(QLatin1Char('1')) || mask.contains(QLatin1Char('N'))) {
         const QString where = keyCondition(old, &params);
         auto &query = m_updateCache[mask];
         if (!query) {
             QStringList sets;
             for (int i = 0; i < m_fields.size(); ++i)
                 if (m_assigned[i])
-                    sets << m_fields[i].name + QStringLiteral(" = ?");
+                    sets << m_fields[i].name +
+                                (mask[i] == QLatin1Char('N') ? QStringLiteral(" = NULL") : QStringLiteral(" = ?"));
             QString sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") +
                           sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
             if (m_keyColumns.empty())

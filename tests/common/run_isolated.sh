@@ -8,4 +8,6 @@ mkdir -p "$home/Documents" "$home/.config" "$home/fblock"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DOCUMENTS_DIR="$home/Documents"
 export FIREBIRD_LOCK="$home/fblock" XDG_RUNTIME_DIR="$home"
 chmod 700 "$home"
+# A crash fails the test at once instead of hanging in the stack dumper.
+export QTEST_DISABLE_STACK_DUMP=1
 "$@"
