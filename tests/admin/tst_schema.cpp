@@ -323,9 +323,10 @@ private slots:
     {
         tk::ScriptedPrompts prompts;
         TCreate_Tables w(nullptr);
-        w.setDatabaseName(QStringLiteral("LEDGER"));
+        QFile::remove(ulib::databaseFolder() + QStringLiteral("TRACE.gdb"));
+        w.setDatabaseName(QStringLiteral("TRACE"));
         w.btn_create_tablesClick();
-        QVERIFY(QFile::exists(ulib::databaseFolder() + QStringLiteral("LEDGER.gdb")));
+        QVERIFY(QFile::exists(ulib::databaseFolder() + QStringLiteral("TRACE.gdb")));
         const QStringList lines = memo(w);
         const QString rule(48, QLatin1Char('-'));
         QCOMPARE(lines.mid(0, 7),
