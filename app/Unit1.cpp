@@ -7,6 +7,7 @@
 #include "app/artwork.h"
 #include "app/ulib.h"
 #include "imports/Unitjimp.h"
+#include "imports/Unitrsjt.h"
 #include "jobsearch/Unit6.h"
 #include "jobsearch/Unitjted.h"
 #include "payments/Unitprpt.h"
@@ -152,8 +153,10 @@ void TMain_Screen2::ChangeDatabases1Click()
     terminateProgram();
 }
 
-// Shown and enabled, with no action of its own.
-void TMain_Screen2::DisqualifiedByState1Click() {}
+void TMain_Screen2::DisqualifiedByState1Click()
+{
+    openModal<TJob_Search_Stats_State>();
+}
 
 void TMain_Screen2::Configuration1Click()
 {
@@ -196,7 +199,10 @@ void TMain_Screen2::Payments1Click()
 {
     openModal<TPayments_Report>();
 }
-void TMain_Screen2::DisqualifiedByTitle1Click() {}
+void TMain_Screen2::DisqualifiedByTitle1Click()
+{
+    openModal<TJob_Search_Stats_Job_Title>();
+}
 void TMain_Screen2::RequestHelp1Click()
 {
     openModal<Tdeshelp>();

@@ -1,6 +1,7 @@
 #include "imports/Unitjimp.h"
 
 #include "imports/jimpedits.h"
+#include "jobsearch/Unitjted.h"
 
 #include "app/Unit2.h"
 #include "app/ulib.h"
@@ -896,5 +897,9 @@ void Tjob_search_import_edits_form::update_job_title_stats_compute_percentage()
 
 // ------------------------------------------------------------------ other windows
 
-void Tjob_search_import_edits_form::openJobTitleEdits() {}
+void Tjob_search_import_edits_form::openJobTitleEdits()
+{
+    TJob_Title_Edit window(this);
+    window.exec();
+}
 void Tjob_search_import_edits_form::openPickLists() {}

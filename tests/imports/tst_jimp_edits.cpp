@@ -8,9 +8,11 @@
 #include "toolkit/prompts.h"
 #include "toolkit/table.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -401,6 +403,23 @@ private slots:
         QCOMPARE(memoLines(w), QStringList{"(10) Update Reason Not Submitted in Stats Table"});
         QCOMPARE(status(w, "StatusBar1"), QStringLiteral("Current Record In Job Stats Table: 3"));
         QCOMPARE(status(w, "StatusBar2"), QStringLiteral("Current Record In Job Search Table: 3"));
+    }
+
+    void openTheJobTitleEditsWindow()
+    {
+        fixtures::AppDatabase db;
+        Tjob_search_import_edits_form w(nullptr);
+        w.FormActivate();
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = QString::fromLatin1(modal->metaObject()->className());
+                modal->close();
+            }
+        });
+        click(w, "btn_open_modify_job_title_edits_table");
+        QCOMPARE(opened, QStringLiteral("TJob_Title_Edit"));
+        QCOMPARE(memoLines(w), QStringList{"(3) Open Job Title Edits Table"});
     }
 
     void categoryMatcher_data()
