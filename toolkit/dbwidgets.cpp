@@ -310,6 +310,8 @@ void TableModel::setTable(Table *table, const QList<GridColumn> &columns)
             m_rows = m_table->fetchedCount();
             endRemoveRows();
         });
+        // Rows the table fetched itself (last, locate, setRecNo) join the view.
+        connect(table, &Table::currentChanged, this, &TableModel::syncRows);
         connect(table, &Table::rowUpdated, this,
                 [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
     }
@@ -337,6 +339,18 @@ void TableModel::reset()
         m_rows = 0;
     }
     endResetModel();
+}
+
+void TableModel::syncRows()
+{
+    if (!m_table || !m_table->active())
+        return;
+    const int fetched = m_table->fetchedCount();
+    if (fetched > m_rows) {
+        beginInsertRows({}, m_rows, fetched - 1);
+        m_rows = fetched;
+        endInsertRows();
+    }
 }
 
 int TableModel::rowCount(const QModelIndex &parent) const
@@ -459,6 +473,7 @@ void DBGrid::setReadOnly(bool on)
 void DBGrid::followTable()
 {
     Table *t = table();
+    m_model->syncRows();
     if (!t || !t->active() || t->recNo() < 0 || t->recNo() >= m_model->rowCount())
         return;
     m_following = true;

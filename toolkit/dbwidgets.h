@@ -134,6 +134,8 @@ public:
     Table *table() const { return m_table; }
     const QList<GridColumn> &columns() const { return m_columns; }
     void setColumns(const QList<GridColumn> &columns);
+    // Takes in rows the table has fetched since the view last asked.
+    void syncRows();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
