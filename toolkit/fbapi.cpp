@@ -137,11 +137,29 @@ public:
                 throw tk::DatabaseError(QStringLiteral("Unexpected answer from the services manager"));
             const int length = isc_vax_integer(p, 2);
             p += 2;
-            if (length == 0)
-                return;
+            // No text: the output is over, unless the service still runs (an
+            // empty line of output); stopping early would report an
+            // unfinished run as done.
+            if (length == 0) {
+                if (!isRunning())
+                    return;
+                continue;
+            }
             if (sink)
                 sink(QString::fromLocal8Bit(p, length));
         }
+    }
+    bool isRunning()
+    {
+        const char request[] = {isc_info_svc_running};
+        char buffer[16] = {};
+        ISC_STATUS_ARRAY status;
+        isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof request, request,
+                          sizeof buffer, buffer);
+        check(status);
+        if (buffer[0] != isc_info_svc_running)
+            return false;
+        return isc_vax_integer(buffer + 1, 4) != 0;
     }
 
 private:
@@ -258,13 +276,29 @@ void splitDatabaseString(const QString &dbString, QString *host, QString *path)
     }
 }
 
+namespace {
+
+// A database string naming a host ("localhost:/x.gdb") is served by that host
+// unless the parameters already name one.
+ServiceParams serviceOn(const ServiceParams &params, const QString &host)
+{
+    ServiceParams effective = params;
+    if (effective.host.isEmpty())
+        effective.host = host;
+    return effective;
+}
+
+} // namespace
+
 void backupDatabase(const ServiceParams &params, const QString &databasePath,
                     const QString &backupPath, const LineSink &sink)
 {
     prepareEnvironment();
-    ServiceHandle service(params);
+    QString host, path;
+    splitDatabaseString(databasePath, &host, &path);
+    ServiceHandle service(serviceOn(params, host));
     ParamBlock request(isc_action_svc_backup);
-    request.addSvcString(isc_spb_dbname, databasePath.toLocal8Bit());
+    request.addSvcString(isc_spb_dbname, path.toLocal8Bit());
     request.addSvcString(isc_spb_bkp_file, backupPath.toLocal8Bit());
     request.add(isc_spb_verbose);
     request.addSvcInt(isc_spb_options, isc_spb_bkp_ignore_limbo | isc_spb_bkp_non_transportable);
@@ -276,10 +310,12 @@ void restoreDatabase(const ServiceParams &params, const QString &backupPath,
                      const QString &databasePath, const LineSink &sink)
 {
     prepareEnvironment();
-    ServiceHandle service(params);
+    QString host, path;
+    splitDatabaseString(databasePath, &host, &path);
+    ServiceHandle service(serviceOn(params, host));
     ParamBlock request(isc_action_svc_restore);
     request.addSvcString(isc_spb_bkp_file, backupPath.toLocal8Bit());
-    request.addSvcString(isc_spb_dbname, databasePath.toLocal8Bit());
+    request.addSvcString(isc_spb_dbname, path.toLocal8Bit());
     request.add(isc_spb_verbose);
     request.addSvcInt(isc_spb_options,
                       isc_spb_res_replace | isc_spb_res_create | isc_spb_res_use_all_space);

@@ -51,6 +51,8 @@ void splitDatabaseString(const QString &dbString, QString *host, QString *path);
 
 using LineSink = std::function<void(const QString &)>;
 
+// The database may be given as "host:path": its host's services then run it
+// (when params names no host). Other paths are read on the service's side.
 // Backup with the ignore-limbo and non-transportable options, verbose.
 void backupDatabase(const ServiceParams &params, const QString &databasePath,
                     const QString &backupPath, const LineSink &sink);

@@ -116,7 +116,14 @@ private slots:
         const QString restored = m_dir->path() + QStringLiteral("/SERVER_RESTORED.gdb");
         for (int round = 0; round < 2; ++round) {
             lines.clear();
-            fb::restoreDatabase(service(), backup, restored, [&](const QString &line) { lines << line; });
+            // Second round: no host in the parameters, the database string names it.
+            fb::ServiceParams params = service();
+            QString target = restored;
+            if (round == 1) {
+                params.host.clear();
+                target = dbString(restored);
+            }
+            fb::restoreDatabase(params, backup, target, [&](const QString &line) { lines << line; });
             QVERIFY(lines.size() > 10);
             auto connection = connect(restored);
             QCOMPARE(dbcompare::dumpTables(*connection), original);
