@@ -10,6 +10,7 @@
 #include "imports/Unitrsjt.h"
 #include "jobsearch/Unit6.h"
 #include "jobsearch/Unitjted.h"
+#include "payments/Unit5.h"
 #include "payments/Unitprpt.h"
 #include "support/Deshelp.h"
 #include "toolkit/prompts.h"
@@ -194,7 +195,10 @@ void TMain_Screen2::JobTitleEdits1Click()
 {
     openModal<TJob_Title_Edit>();
 }
-void TMain_Screen2::PickLists1Click() {}
+void TMain_Screen2::PickLists1Click()
+{
+    openModal<Tpick_list_form>();
+}
 void TMain_Screen2::Payments1Click()
 {
     openModal<TPayments_Report>();

@@ -293,6 +293,13 @@ void TableModel::setTable(Table *table, const QList<GridColumn> &columns)
     if (table) {
         connect(table, &Table::rowsReset, this, &TableModel::reset);
         connect(table, &Table::rowInserted, this, [this](int row) {
+            if (m_pendingRow && row == m_rows && m_table->state() != Table::State::Insert) {
+                // The appended row was posted: it stays where it was shown.
+                m_pendingRow = false;
+                m_rows = m_table->fetchedCount();
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+                return;
+            }
             if (row > m_rows) {
                 reset();
                 return;
@@ -314,8 +321,43 @@ void TableModel::setTable(Table *table, const QList<GridColumn> &columns)
         connect(table, &Table::currentChanged, this, &TableModel::syncRows);
         connect(table, &Table::rowUpdated, this,
                 [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
+        connect(table, &Table::stateChanged, this, &TableModel::followState);
+        connect(table, &Table::fieldChanged, this, [this] {
+            const int row = editRow();
+            if (row >= 0)
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        });
     }
     setColumns(columns);
+}
+
+int TableModel::editRow() const
+{
+    if (!m_table || !m_table->isEditing())
+        return -1;
+    if (m_table->state() == Table::State::Insert)
+        return m_pendingRow ? m_rows : -1;
+    return m_table->recNo();
+}
+
+void TableModel::followState()
+{
+    const bool want = m_table && m_table->state() == Table::State::Insert;
+    if (want && !m_pendingRow) {
+        // The new row goes after every row, so fetch them all first.
+        guarded([this] { m_table->fetchMore(INT_MAX); });
+        syncRows();
+        beginInsertRows({}, m_rows, m_rows);
+        m_pendingRow = true;
+        endInsertRows();
+    } else if (!want && m_pendingRow) {
+        beginRemoveRows({}, m_rows, m_rows);
+        m_pendingRow = false;
+        endRemoveRows();
+    }
+    // Edited values show while pending and revert on cancel.
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 void TableModel::setColumns(const QList<GridColumn> &columns)
@@ -331,9 +373,14 @@ void TableModel::reset()
 {
     beginResetModel();
     m_columnIndex.clear();
+    m_pendingRow = false;
     if (m_table && m_table->active()) {
         for (const GridColumn &c : std::as_const(m_columns))
             m_columnIndex << m_table->columnIndex(c.field);
+        if (m_table->state() == Table::State::Insert) {
+            guarded([this] { m_table->fetchMore(INT_MAX); });
+            m_pendingRow = true;
+        }
         m_rows = m_table->fetchedCount();
     } else {
         m_rows = 0;
@@ -355,7 +402,7 @@ void TableModel::syncRows()
 
 int TableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : m_rows + (m_pendingRow ? 1 : 0);
 }
 
 int TableModel::columnCount(const QModelIndex &parent) const
@@ -367,8 +414,14 @@ QVariant TableModel::data(const QModelIndex &index, int role) const
 {
     if (!m_table || !index.isValid() || index.column() >= m_columnIndex.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return m_table->rowText(index.row(), m_columnIndex[index.column()]);
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        const int c = m_columnIndex[index.column()];
+        if (index.row() == editRow()) {
+            const FieldInfo &info = m_table->fields()[c];
+            return Table::displayText(info, m_table->value(info.name));
+        }
+        return m_table->rowText(index.row(), c);
+    }
     return {};
 }
 
@@ -380,6 +433,8 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
         if (!m_table->isEditing()) {
             m_table->setRecNo(index.row());
             m_table->edit();
+        } else if (index.row() != editRow()) {
+            return; // only the pending row takes typing
         }
         m_table->setAsString(m_columns[index.column()].field, value.toString());
     });
@@ -395,7 +450,8 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
 Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() < m_columns.size() && !m_columns[index.column()].readOnly)
+    if (index.isValid() && index.column() < m_columns.size() && !m_columns[index.column()].readOnly &&
+        (editRow() < 0 || index.row() == editRow()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -435,7 +491,15 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent), m_model(new TableModel(thi
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 Table *t = table();
-                if (m_following || !t || !current.isValid() || t->recNo() == current.row())
+                if (m_following || !t || !current.isValid())
+                    return;
+                if (t->isEditing()) {
+                    // Leaving a pending row would post it: stay on it until Save or Cancel.
+                    if (current.row() != m_model->editRow())
+                        QMetaObject::invokeMethod(this, &DBGrid::followTable, Qt::QueuedConnection);
+                    return;
+                }
+                if (t->recNo() == current.row())
                     return;
                 guarded([&] { t->setRecNo(current.row()); });
             });
@@ -445,9 +509,19 @@ void DBGrid::setDataSource(Table *table, const QList<GridColumn> &columns)
 {
     if (Table *old = m_model->table())
         disconnect(old, nullptr, this, nullptr);
+    // Before the model drops a cancelled row: an editor still open on it
+    // would otherwise be committed into the table once the row is gone.
+    if (table)
+        connect(table, &Table::stateChanged, this, &DBGrid::closeStaleEditor);
     m_model->setTable(table, columns);
     if (table) {
         connect(table, &Table::currentChanged, this, &DBGrid::followTable);
+        connect(table, &Table::stateChanged, this, &DBGrid::followTable);
+        // A cell still being typed into belongs to the row being posted.
+        connect(table, &Table::aboutToPost, this, [this] {
+            if (QWidget *editor = indexWidget(currentIndex()))
+                commitData(editor);
+        });
         connect(table, &Table::rowsReset, this, [this] { setColumns(m_model->columns()); });
     }
     setColumns(m_model->columns());
@@ -470,14 +544,24 @@ void DBGrid::setReadOnly(bool on)
                              QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
 }
 
+void DBGrid::closeStaleEditor()
+{
+    Table *t = table();
+    if (t && !t->isEditing())
+        if (QWidget *editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void DBGrid::followTable()
 {
     Table *t = table();
     m_model->syncRows();
-    if (!t || !t->active() || t->recNo() < 0 || t->recNo() >= m_model->rowCount())
+    const int editRow = m_model->editRow();
+    const int row = editRow >= 0 ? editRow : (t ? t->recNo() : -1);
+    if (!t || !t->active() || row < 0 || row >= m_model->rowCount())
         return;
     m_following = true;
-    const QModelIndex idx = m_model->index(t->recNo(), std::max(0, currentIndex().column()));
+    const QModelIndex idx = m_model->index(row, std::max(0, currentIndex().column()));
     setCurrentIndex(idx);
     scrollTo(idx);
     m_following = false;

@@ -145,13 +145,18 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+    // The model row of the row being inserted or edited; -1 when none. An
+    // appended row is shown after every row of the table until it is posted.
+    int editRow() const;
 
 private:
     void reset();
+    void followState();
     QPointer<Table> m_table;
     QList<GridColumn> m_columns;
     QList<int> m_columnIndex;
     int m_rows = 0;
+    bool m_pendingRow = false;
 };
 
 class DBGrid : public QTableView {
@@ -167,6 +172,7 @@ public:
 
 private:
     void followTable();
+    void closeStaleEditor();
     TableModel *m_model;
     bool m_following = false;
 };

@@ -61,7 +61,10 @@ Answer QtPrompts::ask(const QString &title, const QString &text, Buttons buttons
 
 QString QtPrompts::openFile(const OpenFileRequest &request)
 {
-    QFileDialog dialog(activeWindow(), request.title, request.initialDir, request.fileName);
+    // "*.*" means every file, as it does where the pattern comes from; here it
+    // would hide names without a dot.
+    const QString pattern = request.fileName == QLatin1String("*.*") ? QStringLiteral("*") : request.fileName;
+    QFileDialog dialog(activeWindow(), request.title, request.initialDir, pattern);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
