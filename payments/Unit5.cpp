@@ -8,9 +8,9 @@
 #include "ui_Unit5.h"
 
 #include <QEvent>
-#include <QShowEvent>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTabBar>
 
 namespace {
@@ -19,7 +19,8 @@ constexpr int kTabWidth = 160;
 
 } // namespace
 
-Tpick_list_form::Tpick_list_form(QWidget *owner) : QDialog(owner), m_ui(std::make_unique<Ui::Tpick_list_form>())
+Tpick_list_form::Tpick_list_form(QWidget *owner)
+    : QDialog(owner), m_ui(std::make_unique<Ui::Tpick_list_form>())
 {
     m_ui->setupUi(this);
     m_ui->Image1->setPixmap(quorvel_picture(QSize(180, 130)));
@@ -73,10 +74,14 @@ Tpick_list_form::Tpick_list_form(QWidget *owner) : QDialog(owner), m_ui(std::mak
     m_tabs.first()->setChecked(true);
 
     connect(m_ui->btn_add, &QPushButton::clicked, this, [this] { tk::guarded([this] { btn_addClick(); }); });
-    connect(m_ui->btn_edit, &QPushButton::clicked, this, [this] { tk::guarded([this] { btn_editClick(); }); });
-    connect(m_ui->btn_delete, &QPushButton::clicked, this, [this] { tk::guarded([this] { btn_deleteClick(); }); });
-    connect(m_ui->btn_save, &QPushButton::clicked, this, [this] { tk::guarded([this] { btn_saveClick(); }); });
-    connect(m_ui->btn_cancel, &QPushButton::clicked, this, [this] { tk::guarded([this] { btn_cancelClick(); }); });
+    connect(m_ui->btn_edit, &QPushButton::clicked, this,
+            [this] { tk::guarded([this] { btn_editClick(); }); });
+    connect(m_ui->btn_delete, &QPushButton::clicked, this,
+            [this] { tk::guarded([this] { btn_deleteClick(); }); });
+    connect(m_ui->btn_save, &QPushButton::clicked, this,
+            [this] { tk::guarded([this] { btn_saveClick(); }); });
+    connect(m_ui->btn_cancel, &QPushButton::clicked, this,
+            [this] { tk::guarded([this] { btn_cancelClick(); }); });
     btns_normal_state();
     flds_normal_state();
 }
@@ -146,8 +151,8 @@ void Tpick_list_form::FormActivate()
     discard_pending();
     TDataModule2 *dm = DataModule2;
     for (tk::Table *t : {dm->IBTable_carrier, dm->IBTable_category, dm->IBTable_city, dm->IBTable_comment,
-                         dm->IBTable_comment_js, dm->IBTable_contact_name, dm->IBTable_item, dm->IBTable_postitle,
-                         dm->IBTable_poscode, dm->IBTable_reason})
+                         dm->IBTable_comment_js, dm->IBTable_contact_name, dm->IBTable_item,
+                         dm->IBTable_postitle, dm->IBTable_poscode, dm->IBTable_reason})
         t->first();
 }
 

@@ -60,11 +60,12 @@ bool file_field_key(QWidget *owner, int key, tk::DBEdit *field, bool trim)
         path = path.trimmed();
     // The edit would silently cut a longer path to its column's width.
     if (path.size() > field->maxLength()) {
-        tk::prompts().ask(QStringLiteral("PROGRAM ERROR"),
-                          QStringLiteral("The chosen path is longer than the field can hold (%1 characters):\n%2")
-                              .arg(field->maxLength())
-                              .arg(path),
-                          tk::Buttons::Ok);
+        tk::prompts().ask(
+            QStringLiteral("PROGRAM ERROR"),
+            QStringLiteral("The chosen path is longer than the field can hold (%1 characters):\n%2")
+                .arg(field->maxLength())
+                .arg(path),
+            tk::Buttons::Ok);
         return true;
     }
     // Set as the file system spells it: the field's upper case is for typing only.

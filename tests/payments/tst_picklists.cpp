@@ -61,14 +61,16 @@ QTabWidget *pages(Tpick_list_form &w)
 
 bool inAddEditState(Tpick_list_form &w)
 {
-    return !button(w, "btn_add")->isEnabled() && !button(w, "btn_edit")->isEnabled() && !button(w, "btn_delete")->isEnabled() &&
-           button(w, "btn_save")->isEnabled() && button(w, "btn_cancel")->isEnabled();
+    return !button(w, "btn_add")->isEnabled() && !button(w, "btn_edit")->isEnabled() &&
+           !button(w, "btn_delete")->isEnabled() && button(w, "btn_save")->isEnabled() &&
+           button(w, "btn_cancel")->isEnabled();
 }
 
 bool inNormalState(Tpick_list_form &w)
 {
-    return button(w, "btn_add")->isEnabled() && button(w, "btn_edit")->isEnabled() && button(w, "btn_delete")->isEnabled() &&
-           !button(w, "btn_save")->isEnabled() && !button(w, "btn_cancel")->isEnabled();
+    return button(w, "btn_add")->isEnabled() && button(w, "btn_edit")->isEnabled() &&
+           button(w, "btn_delete")->isEnabled() && !button(w, "btn_save")->isEnabled() &&
+           !button(w, "btn_cancel")->isEnabled();
 }
 
 int pageOf(Tpick_list_form &w, const QString &caption)
@@ -92,12 +94,19 @@ private slots:
     void pagesInTabOrderOnTheirTables()
     {
         Tpick_list_form w(nullptr);
-        const QStringList captions{"CARRIER",      "CATEGORY", "CITY",          "PAYMENTS COMMENTS",
-                                   "CONTACT NAME", "ITEM",     "JOB SEARCH COMMENTS", "POSITION CODE",
-                                   "POSITION TITLE", "REASON"};
-        const QStringList grids{"dbgrid_pl_carrier",      "dbgrid_pl_category", "dbgrid_pl_city",
-                                "dbgrid_pl_comments",     "dbgrid_pl_contact_name", "dbgrid_pl_item",
-                                "dbgrid_pl_comments_js",  "dbgrid_pl_poscode", "dbgrid_pl_postitle",
+        const QStringList captions{"CARRIER",
+                                   "CATEGORY",
+                                   "CITY",
+                                   "PAYMENTS COMMENTS",
+                                   "CONTACT NAME",
+                                   "ITEM",
+                                   "JOB SEARCH COMMENTS",
+                                   "POSITION CODE",
+                                   "POSITION TITLE",
+                                   "REASON"};
+        const QStringList grids{"dbgrid_pl_carrier",     "dbgrid_pl_category",     "dbgrid_pl_city",
+                                "dbgrid_pl_comments",    "dbgrid_pl_contact_name", "dbgrid_pl_item",
+                                "dbgrid_pl_comments_js", "dbgrid_pl_poscode",      "dbgrid_pl_postitle",
                                 "dbgrid_pl_reason"};
         const QStringList tables{"CARRIER_4", "CATEGORY_4",   "CITY_4",    "COMMENT_4",  "CONTACT_NAME_4",
                                  "ITEM_4",    "COMMENT_JS_4", "POSCODE_4", "POSTITLE_4", "REASON_4"};
@@ -203,18 +212,24 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("earlier"); // saved first, through the window
         QTest::addColumn<QStringList>("values");  // one per grid column; empty = nothing typed
-        QTest::newRow("empty carrier") << "CARRIER" << "CARRIER_4" << QStringList() << QStringList();
-        QTest::newRow("empty typed reason") << "REASON" << "REASON_4" << QStringList() << QStringList{""};
-        QTest::newRow("duplicate carrier") << "CARRIER" << "CARRIER_4" << QStringList()
-                                           << QStringList{"UPS   - GROUND"};
+        QTest::newRow("empty carrier") << "CARRIER"
+                                       << "CARRIER_4" << QStringList() << QStringList();
+        QTest::newRow("empty typed reason") << "REASON"
+                                            << "REASON_4" << QStringList() << QStringList{""};
+        QTest::newRow("duplicate carrier") << "CARRIER"
+                                           << "CARRIER_4" << QStringList() << QStringList{"UPS   - GROUND"};
         QTest::newRow("duplicate carrier, trailing blanks")
-            << "CARRIER" << "CARRIER_4" << QStringList() << QStringList{"USPS  - PRIORITY   "};
+            << "CARRIER"
+            << "CARRIER_4" << QStringList() << QStringList{"USPS  - PRIORITY   "};
         QTest::newRow("duplicate item (varchar), trailing blanks")
-            << "ITEM" << "ITEM_4" << QStringList{"MONEY ORDER"} << QStringList{"MONEY ORDER  "};
+            << "ITEM"
+            << "ITEM_4" << QStringList{"MONEY ORDER"} << QStringList{"MONEY ORDER  "};
         QTest::newRow("position code pair present")
-            << "POSITION CODE" << "POSCODE_4" << QStringList{"FT", "FULL TIME"} << QStringList{"FT", "FULL TIME"};
+            << "POSITION CODE"
+            << "POSCODE_4" << QStringList{"FT", "FULL TIME"} << QStringList{"FT", "FULL TIME"};
         QTest::newRow("position code without description")
-            << "POSITION CODE" << "POSCODE_4" << QStringList() << QStringList{"PT"};
+            << "POSITION CODE"
+            << "POSCODE_4" << QStringList() << QStringList{"PT"};
     }
 
     void refusedValuesStayPending()
@@ -361,7 +376,8 @@ private slots:
         const int before = committedRows(m_db->path(), "CATEGORY_4").size();
         button(w, "btn_delete")->click();
         QCOMPARE(prompts.titles(), QStringList{"RECORD DELETE REQUESTED"});
-        QCOMPARE(prompts.texts(), QStringList{"Do You Really Want to Delete The Record, It's permanent!!!!!!!"});
+        QCOMPARE(prompts.texts(),
+                 QStringList{"Do You Really Want to Delete The Record, It's permanent!!!!!!!"});
         QCOMPARE(prompts.shown.first().buttons, tk::Buttons::YesNo);
         QVERIFY(inNormalState(w));
         const QStringList rows = committedRows(m_db->path(), "CATEGORY_4");

@@ -59,6 +59,42 @@ private slots:
         QCOMPARE(t.asString(QStringLiteral("POS_CITY")), QStringLiteral("SAN JOSE"));
         QVERIFY(t.isNull(QStringLiteral("POS_STATE")));
     }
+
+    // An empty text is null: a NOT NULL column refuses it (insert and update)
+    // instead of storing blanks, and a nullable column with a default stores null.
+    void emptyTextIsNullNotBlanks()
+    {
+        tk::Table carriers(m_conn.get(), QStringLiteral("CARRIER_4"));
+        carriers.open();
+        const int before = carriers.recordCount();
+        carriers.append();
+        carriers.setAsString(QStringLiteral("CARRIER"), QString());
+        QVERIFY_THROWS_EXCEPTION(tk::DatabaseError, carriers.post());
+        QCOMPARE(carriers.state(), tk::Table::State::Insert);
+        carriers.cancel();
+        carriers.first();
+        const QString kept = carriers.asString(QStringLiteral("CARRIER"));
+        carriers.edit();
+        carriers.setAsString(QStringLiteral("CARRIER"), QString());
+        QVERIFY_THROWS_EXCEPTION(tk::DatabaseError, carriers.post());
+        carriers.cancel();
+        tk::Table seen(m_conn.get(), QStringLiteral("CARRIER_4"));
+        seen.open();
+        QCOMPARE(seen.recordCount(), before);
+        QVERIFY(seen.locate(QStringLiteral("CARRIER"), kept));
+
+        tk::Table pay(m_conn.get(), QStringLiteral("QUORVEL_4"));
+        pay.open();
+        pay.append();
+        pay.setValue(QStringLiteral("PK"), 45001.5);
+        pay.setAsString(QStringLiteral("ITEM"), QString()); // default 'N/A' must not apply
+        pay.post();
+        tk::Table payments(m_conn.get(), QStringLiteral("QUORVEL_4"));
+        payments.open();
+        QVERIFY(payments.locate(QStringLiteral("PK"), 45001.5));
+        QVERIFY(payments.isNull(QStringLiteral("ITEM")));
+        QCOMPARE(payments.asString(QStringLiteral("CARRIER")), QStringLiteral("N/A"));
+    }
 };
 QUORVEL_TEST(TableTest)
 #include "tst_table.moc"
