@@ -31,7 +31,7 @@ TConfiguration::TConfiguration(QWidget *owner) : QDialog(owner), m_ui(std::make_
     // Fixed size, no caption-bar buttons: the window is left through Exit only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(753, 353);
-    m_ui->Image1->setPixmap(quorvel_picture(QSize(160, 120)));
+    m_ui->Image1->setPixmap(quorvel_picture(QSize(150, 110)));
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

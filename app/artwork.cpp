@@ -1,5 +1,6 @@
 #include "app/artwork.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,9 +35,13 @@ QPixmap quorvel_picture(const QSize &size)
     QFont f = p.font();
     f.setBold(true);
     f.setPixelSize(qMax(10, int(r.height() / 7)));
+    const QString name = QStringLiteral("QUORVEL 4");
+    const QRectF textBox(r.width() * 0.46, r.height() * 0.74, r.width() * 0.52, r.height() * 0.24);
+    // Narrow pictures (side panels) get a smaller name rather than a cut one.
+    while (f.pixelSize() > 6 && QFontMetricsF(f).horizontalAdvance(name) > textBox.width())
+        f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(QRectF(r.width() * 0.46, r.height() * 0.74, r.width() * 0.52, r.height() * 0.24),
-               Qt::AlignCenter, QStringLiteral("QUORVEL 4"));
+    p.drawText(textBox, Qt::AlignCenter, name);
     return pix;
 }
