@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTabBar>
@@ -30,6 +31,7 @@ Tpick_list_form::Tpick_list_form(QWidget *owner)
         for (tk::GridColumn &c : columns)
             c.readOnly = false; // the grid's read-only switch decides
         grid->setDataSource(table, columns);
+        grid->horizontalHeader()->setStretchLastSection(true);
         m_pages.append(Page{grid, table});
     };
     auto one = [](const char *column, int width) {
@@ -57,7 +59,11 @@ Tpick_list_form::Tpick_list_form(QWidget *owner)
         tab->setAutoExclusive(true);
         tab->setFixedWidth(kTabWidth);
         tab->setFocusPolicy(Qt::NoFocus);
-        tab->setStyleSheet(QStringLiteral("QPushButton:checked { font-weight: bold; }"));
+        connect(tab, &QPushButton::toggled, tab, [tab](bool on) {
+            QFont f = tab->font();
+            f.setBold(on); // the page shown stands out
+            tab->setFont(f);
+        });
         connect(tab, &QPushButton::clicked, this, [this, i] { m_ui->PageControl1->setCurrentIndex(i); });
         m_tabs.append(tab);
     }
