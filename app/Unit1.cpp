@@ -10,6 +10,7 @@
 #include "imports/Unitrsjt.h"
 #include "jobsearch/Unit6.h"
 #include "jobsearch/Unitjted.h"
+#include "payments/Unit4.h"
 #include "payments/Unit5.h"
 #include "payments/Unitprpt.h"
 #include "support/Deshelp.h"
@@ -186,7 +187,10 @@ void TMain_Screen2::BackupAndRestore1Click()
 }
 
 // Windows not wired yet keep their menu items disabled (see Unit1.ui).
-void TMain_Screen2::MaintainPaymentRecords1Click() {}
+void TMain_Screen2::MaintainPaymentRecords1Click()
+{
+    openModal<Tpayment_records_form>();
+}
 void TMain_Screen2::MaintainJobSearchRecords1Click()
 {
     openModal<TJob_Search>();
