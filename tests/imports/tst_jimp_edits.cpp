@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTimer>
 #include <QtTest>
@@ -403,6 +404,34 @@ private slots:
         QCOMPARE(memoLines(w), QStringList{"(10) Update Reason Not Submitted in Stats Table"});
         QCOMPARE(status(w, "StatusBar1"), QStringLiteral("Current Record In Job Stats Table: 3"));
         QCOMPARE(status(w, "StatusBar2"), QStringLiteral("Current Record In Job Search Table: 3"));
+    }
+
+    // Small alphabets make many overlapping keywords: the automaton must give
+    // the answer of trying every category in order.
+    void categoryMatcherAgreesWithTheWalkInOrder()
+    {
+        QRandomGenerator random(20031201);
+        auto word = [&](int maxLength) {
+            QString w;
+            const int length = random.bounded(maxLength + 1);
+            for (int i = 0; i < length; ++i)
+                w += QChar(u'A' + random.bounded(3));
+            return w;
+        };
+        for (int round = 0; round < 2000; ++round) {
+            QStringList categories;
+            for (int i = random.bounded(1, 12); i > 0; --i)
+                categories << word(4);
+            const jimp::CategoryMatcher matcher(categories);
+            for (int t = 0; t < 10; ++t) {
+                const QString title = word(12);
+                int expected = -1;
+                for (int i = 0; i < categories.size() && expected < 0; ++i)
+                    if (!categories[i].isEmpty() && title.contains(categories[i]))
+                        expected = i;
+                QCOMPARE(matcher.firstIn(title), expected);
+            }
+        }
     }
 
     void openTheJobTitleEditsWindow()
