@@ -406,6 +406,8 @@ void TJob_Search::update_related_records()
     t->close();
     t->setFilter(QStringLiteral("REFNUM = ?"), {refnum});
     t->setFiltered(true);
+    // The chain index finds the rows without reading the whole table.
+    t->setIndexName(QStringLiteral("REFNUM_YYYYMMDD_POS_TITLE"));
     t->open();
 
     // One transaction for the chain, committed also when a row fails, so the

@@ -150,12 +150,16 @@ void Table::loadMetadata()
     while (q.next())
         m_keyColumns.push_back(columnIndex(q.value(0).toString().trimmed()));
     m_metadataLoaded = true;
+    m_metadataFor = m_connection->databaseName();
+    m_indexOrderFor.clear();
 }
 
 QString Table::orderClause()
 {
     QStringList parts;
-    if (!m_indexName.isEmpty()) {
+    if (!m_indexName.isEmpty() && m_indexOrderFor == m_indexName) {
+        parts = m_indexOrder;
+    } else if (!m_indexName.isEmpty()) {
         QSqlQuery q(m_connection->db());
         q.setForwardOnly(true);
         throwIf(!q.prepare(QStringLiteral(
@@ -172,6 +176,8 @@ QString Table::orderClause()
         }
         if (parts.isEmpty())
             throw DatabaseError(QStringLiteral("Index '%1' not found").arg(m_indexName));
+        m_indexOrder = parts;
+        m_indexOrderFor = m_indexName;
     } else if (!m_indexFieldNames.isEmpty()) {
         for (const QString &part :
              m_indexFieldNames.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
@@ -325,7 +331,10 @@ void Table::open()
 {
     if (active())
         return;
-    loadMetadata();
+    // The columns of a table do not change while the program uses a database;
+    // reading them for every open would cost more than the first rows.
+    if (!m_metadataLoaded || m_metadataFor != m_connection->databaseName())
+        loadMetadata();
     startCursor();
     m_state = State::Browse;
     m_pending.clear();
@@ -588,12 +597,6 @@ void Table::post()
     if (!isEditing())
         return;
     emit aboutToPost();
-    // The driver binds a null for a NOT NULL column as an empty text, which the
-    // server would store as blanks: refuse it as the server would.
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].notNull && m_assigned[i] && m_pending[i].isNull())
-            throw DatabaseError(QStringLiteral("validation error for column \"%1\".\"%2\", value \"*** null ***\"")
-                                    .arg(m_tableName, m_fields[i].name));
     // Outside a bulk run every write is its own committed transaction.
     const bool own = !m_connection->inTransaction();
     if (own)
@@ -640,8 +643,11 @@ void Table::checkLengths() const
 void Table::postPending()
 {
     checkLengths();
-    // Writes must not race a half-read cursor of the same table.
-    finishCursor();
+    // A cursor inside the writing transaction would meet the rows written here;
+    // one in its own transaction reads a snapshot taken when it was opened, so
+    // its unread rows can wait (reading 60,000 rows before every post would not).
+    if (m_cursorInTransaction)
+        finishCursor();
     // A null goes into the statement text as NULL: the driver would send a null
     // for a NOT NULL column as an empty text, which CHAR stores as blanks.
     QString mask;
@@ -765,7 +771,8 @@ void Table::remove()
     const Row *row = currentRow();
     if (!row)
         throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    finishCursor();
+    if (m_cursorInTransaction)
+        finishCursor();
     const bool own = !m_connection->inTransaction();
     if (own)
         m_connection->startTransaction();

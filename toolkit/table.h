@@ -167,6 +167,9 @@ private:
     QList<FieldInfo> m_fields;
     std::vector<int> m_keyColumns;
     bool m_metadataLoaded = false;
+    QString m_metadataFor;   // the database the columns were read from
+    QString m_indexOrderFor; // the index m_indexOrder was read for
+    QStringList m_indexOrder;
     bool m_readBack = true; // defaults or triggers: read the inserted row back
 
     std::vector<Row> m_rows;
