@@ -2,6 +2,7 @@
 
 #include "imports/jimpedits.h"
 #include "jobsearch/Unitjted.h"
+#include "payments/Unit5.h"
 
 #include "app/Unit2.h"
 #include "app/ulib.h"
@@ -902,4 +903,8 @@ void Tjob_search_import_edits_form::openJobTitleEdits()
     TJob_Title_Edit window(this);
     window.exec();
 }
-void Tjob_search_import_edits_form::openPickLists() {}
+void Tjob_search_import_edits_form::openPickLists()
+{
+    Tpick_list_form window(this);
+    window.exec();
+}

@@ -434,8 +434,21 @@ private slots:
         }
     }
 
-    void openTheJobTitleEditsWindow()
+    void otherWindows_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("memo");
+        QTest::newRow("(2)") << "btn_open_modify_job_title_edits_table"
+                             << "TJob_Title_Edit" << QStringList{"(3) Open Job Title Edits Table"};
+        QTest::newRow("PickLists") << "btn_picklists"
+                                   << "Tpick_list_form" << QStringList{QString()};
+    }
+    void otherWindows()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        QFETCH(QStringList, memo);
         fixtures::AppDatabase db;
         Tjob_search_import_edits_form w(nullptr);
         w.FormActivate();
@@ -446,9 +459,9 @@ private slots:
                 modal->close();
             }
         });
-        click(w, "btn_open_modify_job_title_edits_table");
-        QCOMPARE(opened, QStringLiteral("TJob_Title_Edit"));
-        QCOMPARE(memoLines(w), QStringList{"(3) Open Job Title Edits Table"});
+        click(w, qPrintable(button));
+        QCOMPARE(opened, window);
+        QCOMPARE(memoLines(w), memo);
     }
 
     void categoryMatcher_data()
