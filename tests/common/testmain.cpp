@@ -3,6 +3,7 @@
 #include "toolkit/fbapi.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
 #include <cstring>
 
@@ -39,6 +40,23 @@ int main(int argc, char **argv)
         args.push_back(argv[i]);
     }
     int failures = 0;
+    if (!only && testreg::entries().size() > 1) {
+        // Each class in a process of its own: Qt Test keeps state from one
+        // qExec to the next (a skip in initTestCase skips every later class).
+        QStringList rest;
+        for (std::size_t i = 1; i < args.size(); ++i)
+            rest << QString::fromLocal8Bit(args[i]);
+        for (auto &entry : testreg::entries()) {
+            QProcess one;
+            one.setProcessChannelMode(QProcess::ForwardedChannels);
+            one.start(QCoreApplication::applicationFilePath(),
+                      QStringList{QStringLiteral("-class"), QString::fromLatin1(entry.name)} + rest);
+            one.waitForFinished(-1);
+            if (one.exitStatus() != QProcess::NormalExit || one.exitCode() != 0)
+                ++failures;
+        }
+        return failures == 0 ? 0 : 1;
+    }
     for (auto &entry : testreg::entries()) {
         if (only && std::strcmp(only, entry.name) != 0)
             continue;
