@@ -122,6 +122,19 @@ int main(int argc, char **argv)
                         "saved in %.0f ms\n",
                         run, (long long)r.lines().size(), generate, generate / 1000, save);
         }
+        // Where the time goes: reading the rows into the table object, then the
+        // report over rows already read.
+        dm.open_production_connection();
+        QElapsedTimer clock;
+        clock.start();
+        dm.IBTable_payment_records->last();
+        const double read = clock.nsecsElapsed() / 1e6;
+        TPayments_Report r(nullptr);
+        r.FormActivate();
+        clock.restart();
+        r.btn_generateClick();
+        std::printf("reading the %d rows alone: %.0f ms; report over rows already read: %.0f ms\n", kRows,
+                    read, clock.nsecsElapsed() / 1e6);
         DataModule2 = nullptr;
     }
     if (!prompts.errors().isEmpty())
