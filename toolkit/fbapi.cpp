@@ -4,14 +4,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <ibase.h>
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <vector>
 
 namespace fb {
 namespace {
@@ -37,33 +37,38 @@ void check(const ISC_STATUS *status)
 // Builds a parameter block: version byte, then tagged items.
 class ParamBlock {
 public:
-    explicit ParamBlock(char version) { m_bytes.push_back(version); }
-    void add(char tag) { m_bytes.push_back(tag); }
+    explicit ParamBlock(char version) { m_bytes.append(version); }
+    void add(char tag) { m_bytes.append(tag); }
     void addString(char tag, const QByteArray &value)
     {
-        m_bytes.push_back(tag);
-        m_bytes.push_back(char(value.size()));
-        m_bytes.insert(m_bytes.end(), value.begin(), value.end());
+        if (value.size() > 255)
+            throw tk::DatabaseError(
+                QStringLiteral("Parameter too long: %1").arg(QString::fromLocal8Bit(value)));
+        m_bytes.append(tag);
+        m_bytes.append(char(value.size()));
+        m_bytes.append(value);
     }
     // Services use two-byte lengths for strings and four-byte integers.
     void addSvcString(char tag, const QByteArray &value)
     {
-        m_bytes.push_back(tag);
-        m_bytes.push_back(char(value.size() & 0xff));
-        m_bytes.push_back(char((value.size() >> 8) & 0xff));
-        m_bytes.insert(m_bytes.end(), value.begin(), value.end());
+        if (value.size() > 0xffff)
+            throw tk::DatabaseError(QStringLiteral("Path too long: %1").arg(QString::fromLocal8Bit(value)));
+        m_bytes.append(tag);
+        m_bytes.append(char(value.size() & 0xff));
+        m_bytes.append(char((value.size() >> 8) & 0xff));
+        m_bytes.append(value);
     }
     void addSvcInt(char tag, unsigned value)
     {
-        m_bytes.push_back(tag);
+        m_bytes.append(tag);
         for (int i = 0; i < 4; ++i)
-            m_bytes.push_back(char((value >> (8 * i)) & 0xff));
+            m_bytes.append(char((value >> (8 * i)) & 0xff));
     }
-    const char *data() const { return m_bytes.data(); }
+    const char *data() const { return m_bytes.constData(); }
     short size() const { return short(m_bytes.size()); }
 
 private:
-    std::vector<char> m_bytes;
+    QByteArray m_bytes;
 };
 
 // A transaction that rolls back unless committed.
@@ -99,8 +104,9 @@ class ServiceHandle {
 public:
     ServiceHandle(const ServiceParams &params)
     {
-        QByteArray name = params.host.isEmpty() ? QByteArray("service_mgr")
-                                                : (params.host + QStringLiteral(":service_mgr")).toLocal8Bit();
+        QByteArray name = params.host.isEmpty()
+                              ? QByteArray("service_mgr")
+                              : (params.host + QStringLiteral(":service_mgr")).toLocal8Bit();
         ParamBlock spb(isc_spb_version);
         spb.add(isc_spb_current_version);
         spb.addString(isc_spb_user_name, params.user.toUtf8());
@@ -129,8 +135,8 @@ public:
         char buffer[8192];
         for (;;) {
             ISC_STATUS_ARRAY status;
-            isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof request, request,
-                              sizeof buffer, buffer);
+            isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof request, request, sizeof buffer,
+                              buffer);
             check(status);
             const char *p = buffer;
             if (*p++ != isc_info_svc_line)
@@ -175,10 +181,20 @@ void prepareEnvironment()
         return;
     done = true;
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        // A lock folder shared with other users (/tmp/firebird) can lock us out.
-        QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        if (base.isEmpty())
+        // A lock folder shared with other users (/tmp/firebird) can lock us out:
+        // keep one of our own, private to this user.
+        QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (base.isEmpty() || !QFileInfo(base).isDir() || !QFileInfo(base).isWritable()) {
             base = QDir::tempPath() + QStringLiteral("/quorvel4-") + QString::number(getuid());
+            QDir().mkpath(base);
+            if (QFileInfo(base).ownerId() != getuid()) { // someone else's: take a fresh one
+                QTemporaryDir fresh(base + QStringLiteral("-XXXXXX"));
+                fresh.setAutoRemove(false);
+                base = fresh.path();
+            }
+            QFile::setPermissions(base,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
         const QString lockDir = base + QStringLiteral("/firebird-lock");
         QDir().mkpath(lockDir);
         qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
@@ -306,8 +322,8 @@ void backupDatabase(const ServiceParams &params, const QString &databasePath,
     service.drainLines(sink);
 }
 
-void restoreDatabase(const ServiceParams &params, const QString &backupPath,
-                     const QString &databasePath, const LineSink &sink)
+void restoreDatabase(const ServiceParams &params, const QString &backupPath, const QString &databasePath,
+                     const LineSink &sink)
 {
     prepareEnvironment();
     QString host, path;
@@ -317,8 +333,7 @@ void restoreDatabase(const ServiceParams &params, const QString &backupPath,
     request.addSvcString(isc_spb_bkp_file, backupPath.toLocal8Bit());
     request.addSvcString(isc_spb_dbname, path.toLocal8Bit());
     request.add(isc_spb_verbose);
-    request.addSvcInt(isc_spb_options,
-                      isc_spb_res_replace | isc_spb_res_create | isc_spb_res_use_all_space);
+    request.addSvcInt(isc_spb_options, isc_spb_res_replace | isc_spb_res_create | isc_spb_res_use_all_space);
     request.addSvcInt(isc_spb_res_page_size, 4096);
     request.addSvcInt(isc_spb_res_buffers, 3000);
     service.start(request);

@@ -1,7 +1,11 @@
+#include "app/ulib.h"
 #include "common/fixtures.h"
 #include "common/testreg.h"
 #include "toolkit/errors.h"
+#include "toolkit/fbapi.h"
 #include "toolkit/table.h"
+
+#include <QSqlQuery>
 
 #include <QtTest>
 
@@ -94,6 +98,151 @@ private slots:
         QVERIFY(payments.locate(QStringLiteral("PK"), 45001.5));
         QVERIFY(payments.isNull(QStringLiteral("ITEM")));
         QCOMPARE(payments.asString(QStringLiteral("CARRIER")), QStringLiteral("N/A"));
+    }
+
+    // A bulk run's keys, one step of 1e-10 apart from one key value, survive
+    // the text form and the database unchanged and stay in order.
+    void steppedKeysRoundTrip()
+    {
+        const double base = ulib::_ulib_refnum_from_tdatetime();
+        const int n = 100000;
+        double previous = 0;
+        for (int i = 0; i < n; ++i) {
+            const double k = base + i * 1e-10;
+            const double back = ulib::keyFromText(ulib::keyText(k));
+            QVERIFY2(back > previous, qPrintable(ulib::keyText(k)));
+            previous = back;
+        }
+        tk::Table t(m_conn.get(), QStringLiteral("JSEARCH_4"));
+        t.open();
+        m_conn->startTransaction();
+        t.disableControls();
+        for (int i = 0; i < n; ++i) {
+            t.append();
+            t.setValue(QStringLiteral("PK"), ulib::keyFromText(ulib::keyText(base + i * 1e-10)));
+            t.setValue(QStringLiteral("REFNUM"), ulib::keyFromText(ulib::keyText(base + (i / 4) * 4e-10)));
+            t.post();
+        }
+        t.enableControls();
+        m_conn->commit();
+
+        tk::Table read(m_conn.get(), QStringLiteral("JSEARCH_4"));
+        read.setFilter(QStringLiteral("PK >= ") + ulib::keyText(base - 1e-9));
+        read.setFiltered(true);
+        read.open();
+        QCOMPARE(read.recordCount(), n);
+        read.first();
+        for (int i = 0; i < n; ++i, read.next())
+            QCOMPARE(read.asString(QStringLiteral("PK")), ulib::keyText(base + i * 1e-10));
+
+        // A chain found by its REFNUM holds exactly its four rows.
+        const double chain = ulib::keyFromText(ulib::keyText(base + 500 * 4e-10));
+        QSqlQuery q(m_conn->db());
+        q.prepare(QStringLiteral("SELECT PK FROM JSEARCH_4 WHERE REFNUM = ? ORDER BY PK"));
+        q.addBindValue(chain);
+        QVERIFY(q.exec());
+        QStringList pks;
+        while (q.next())
+            pks << ulib::keyText(q.value(0).toDouble());
+        QCOMPARE(pks, (QStringList{ulib::keyText(base + 2000e-10), ulib::keyText(base + 2001e-10),
+                                   ulib::keyText(base + 2002e-10), ulib::keyText(base + 2003e-10)}));
+        m_conn->exec(QStringLiteral("DELETE FROM JSEARCH_4 WHERE PK >= ?"), {base - 1e-9});
+    }
+
+    // Ordering by a named index (read from the database), by columns, and by
+    // the primary key when nothing is chosen; filters as WHERE.
+    void orderingAndFilter()
+    {
+        tk::Table t(m_conn.get(), QStringLiteral("QUORVEL_4"));
+        t.open();
+        const struct {
+            double pk;
+            const char *category, *ymd;
+        } rows[] = {{3, "B", "20040102"}, {1, "C", "20040101"}, {2, "A", "20040103"}};
+        for (const auto &r : rows) {
+            t.append();
+            t.setValue(QStringLiteral("PK"), r.pk);
+            t.setValue(QStringLiteral("CATEGORY"), QLatin1String(r.category));
+            t.setValue(QStringLiteral("YYYYMMDD"), QLatin1String(r.ymd));
+            t.setValue(
+                QStringLiteral("ITEM_DATE"),
+                QDateTime(QDate::fromString(QLatin1String(r.ymd), QStringLiteral("yyyyMMdd")), QTime(0, 0)));
+            t.post();
+        }
+        auto order = [&t](const QString &column) {
+            QStringList out;
+            for (t.first(); !t.eof(); t.next())
+                out << t.asString(column);
+            return out.join(QLatin1Char(','));
+        };
+        t.setFilter(QStringLiteral("PK < 10"));
+        t.setFiltered(true);
+        t.refresh();
+        QCOMPARE(order(QStringLiteral("PK")), QStringLiteral("1,2,3"));
+        t.setIndexName(QStringLiteral("CATEGORY_"));
+        QCOMPARE(order(QStringLiteral("CATEGORY")), QStringLiteral("A,B,C"));
+        t.setIndexName(QStringLiteral("ITEM_DATE_")); // descending
+        QCOMPARE(order(QStringLiteral("YYYYMMDD")), QStringLiteral("20040103,20040102,20040101"));
+        t.setIndexFieldNames(QStringLiteral("YYYYMMDD"));
+        QCOMPARE(order(QStringLiteral("CATEGORY")), QStringLiteral("C,B,A"));
+        t.setFilter(QStringLiteral("CATEGORY <> 'B' AND PK < 10"));
+        QCOMPARE(order(QStringLiteral("CATEGORY")), QStringLiteral("C,A"));
+        t.setFiltered(false);
+        QVERIFY(t.locate(QStringLiteral("CATEGORY"), QStringLiteral("B")));
+        t.remove();
+        QVERIFY(!t.locate(QStringLiteral("CATEGORY"), QStringLiteral("B")));
+        QVERIFY_THROWS_EXCEPTION(tk::DatabaseError, t.setIndexName(QStringLiteral("NO_SUCH_INDEX")));
+    }
+
+    // The keyless settings table: a row is found again by its old values.
+    void keylessRowIsEditedAndDeletedByItsValues()
+    {
+        tk::Table c(m_conn.get(), QStringLiteral("CONFIG_4"));
+        c.open();
+        for (const char *name : {"ANN", "BOB"}) {
+            c.append();
+            c.setValue(QStringLiteral("MY_NAME"), QLatin1String(name));
+            c.post();
+        }
+        QVERIFY(c.locate(QStringLiteral("MY_NAME"), QStringLiteral("BOB")));
+        c.edit();
+        c.setValue(QStringLiteral("MY_CITY"), QStringLiteral("AUSTIN"));
+        c.setValue(QStringLiteral("MY_STATE"), QString()); // stays null
+        c.post();
+        tk::Table seen(m_conn.get(), QStringLiteral("CONFIG_4"));
+        seen.open();
+        QVERIFY(seen.locate(QStringLiteral("MY_NAME"), QStringLiteral("BOB")));
+        QCOMPARE(seen.asString(QStringLiteral("MY_CITY")), QStringLiteral("AUSTIN"));
+        QVERIFY(seen.locate(QStringLiteral("MY_NAME"), QStringLiteral("ANN")));
+        QVERIFY(seen.isNull(QStringLiteral("MY_CITY")));
+        c.remove();
+        c.refresh();
+        QCOMPARE(c.recordCount(), 1);
+        QCOMPARE(c.asString(QStringLiteral("MY_NAME")), QStringLiteral("ANN"));
+        c.remove();
+        QVERIFY(c.isEmpty());
+    }
+
+    // Bytes stored by another program that are not UTF-8 give an error or a
+    // readable text, never a crash.
+    void undecodableTextIsAnError()
+    {
+        {
+            fb::Attachment raw;
+            raw.attach(m_path, QStringLiteral("SYSDBA"), QStringLiteral("tollgates"));
+            raw.executeCommitted(QStringLiteral("INSERT INTO CITY_4 VALUES (_OCTETS x'C3284142')"));
+        }
+        tk::Table city(m_conn.get(), QStringLiteral("CITY_4"));
+        try {
+            city.open();
+            QCOMPARE(city.recordCount(), 1);
+            QVERIFY2(city.asString(QStringLiteral("CITY")).endsWith(QLatin1String("AB")),
+                     qPrintable(city.asString(QStringLiteral("CITY"))));
+        } catch (const tk::DatabaseError &e) {
+            QVERIFY2(!e.message().isEmpty(), "no text");
+        }
+        city.close();
+        m_conn->exec(QStringLiteral("DELETE FROM CITY_4"));
     }
 };
 QUORVEL_TEST(TableTest)
