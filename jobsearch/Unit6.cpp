@@ -3,10 +3,7 @@
 #include "app/Unit2.h"
 #include "app/artwork.h"
 #include "app/ulib.h"
-#if __has_include("payments/fieldkeys.h")
 #include "payments/fieldkeys.h"
-#define HAVE_FIELDKEYS 1
-#endif
 #include "toolkit/dbwidgets.h"
 #include "toolkit/errors.h"
 #include "toolkit/prompts.h"
@@ -149,6 +146,10 @@ TJob_Search::TJob_Search(QWidget *owner) : QDialog(owner), m_ui(std::make_unique
                {QStringLiteral("POS_STATE"), QStringLiteral("STATE"), 0, {}, true},
            });
     m_ui->DBGrid1->setReadOnly(true);
+    // The fields keep their place when the check box comes and goes.
+    QSizePolicy keep = m_ui->fld_related->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_ui->fld_related->setSizePolicy(keep);
 
     auto wire = [this](QPushButton *button, void (TJob_Search::*handler)()) {
         connect(button, &QPushButton::clicked, this,
@@ -536,7 +537,6 @@ void TJob_Search::show_filter_line()
 }
 
 // ---------------------------------------------------------------- F2 keys
-#ifdef HAVE_FIELDKEYS
 
 bool TJob_Search::fld_contact_nameKeyDown(int key)
 {
@@ -567,29 +567,3 @@ bool TJob_Search::fld_item_fileKeyDown(int key)
 {
     return file_field_key(this, key, m_ui->fld_item_file, false);
 }
-#else
-bool TJob_Search::fld_contact_nameKeyDown(int)
-{
-    return false;
-}
-bool TJob_Search::fld_cityKeyDown(int)
-{
-    return false;
-}
-bool TJob_Search::fld_postitleKeyDown(int)
-{
-    return false;
-}
-bool TJob_Search::fld_reasonKeyDown(int)
-{
-    return false;
-}
-bool TJob_Search::fld_commentKeyDown(int)
-{
-    return false;
-}
-bool TJob_Search::fld_item_fileKeyDown(int)
-{
-    return false;
-}
-#endif

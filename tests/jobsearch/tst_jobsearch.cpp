@@ -3,6 +3,7 @@
 #include "common/fixtures.h"
 #include "common/testreg.h"
 #include "jobsearch/Unit6.h"
+#include "payments/Unit5.h"
 #include "toolkit/dbwidgets.h"
 #include "toolkit/prompts.h"
 #include "toolkit/table.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -605,6 +607,56 @@ private slots:
         QCOMPARE(p.titles(), QStringList{QStringLiteral("FILTER RECORDS")});
         QCOMPARE(shownColumn(QStringLiteral("PK")).size(), 2);
         QVERIFY(w.current_filter().isEmpty());
+    }
+    void f2KeysOpenPickListsAndFileChooser()
+    {
+        tk::ScriptedPrompts p;
+        p.files << QStringLiteral("D:\\Ads\\Acme 1.txt ");
+        TJob_Search w(nullptr);
+        w.FormActivate();
+        c<QPushButton>(&w, "btn_add")->click();
+        auto *city = c<QComboBox>(&w, "fld_city");
+        QVERIFY(city->findData(QStringLiteral("DAYTON")) < 0);
+
+        QString openedOn;
+        QWidget *openedBy = nullptr;
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            auto *pl = qobject_cast<Tpick_list_form *>(modal);
+            if (!pl) {
+                if (modal)
+                    modal->close();
+                return;
+            }
+            auto *pages = pl->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+            openedOn = pages->tabText(pages->currentIndex());
+            openedBy = pl->parentWidget();
+            tk::Table *cities = DataModule2->IBTable_city;
+            cities->append();
+            cities->setValue(QStringLiteral("CITY"), QStringLiteral("DAYTON"));
+            cities->post();
+            pl->accept();
+        });
+        QTest::keyClick(city, Qt::Key_F2);
+        QCOMPARE(openedOn, QStringLiteral("CARRIER"));
+        QCOMPARE(openedBy, &w);
+        // The new city is offered at once, and the row being added is still pending.
+        QVERIFY(js()->isEditing());
+        const int i = city->findData(QStringLiteral("DAYTON"));
+        QVERIFY(i >= 0);
+        city->setCurrentIndex(i);
+
+        auto *file = c<tk::DBEdit>(&w, "fld_item_file");
+        QTest::keyClick(file, Qt::Key_F2);
+        QCOMPARE(p.shown.size(), 1);
+        QCOMPARE(p.shown.first().request.defaultExt, QStringLiteral("*"));
+        QCOMPARE(p.shown.first().request.fileName, QStringLiteral("*.*"));
+        QCOMPARE(file->text(), QStringLiteral("\\Ads\\Acme 1.txt "));
+        c<QPushButton>(&w, "btn_save")->click();
+        QVERIFY2(p.errors().isEmpty(), qPrintable(p.errors().join('\n')));
+        const Row r = storedRows().first();
+        QCOMPARE(r["POS_CITY"].toString(), QStringLiteral("DAYTON"));
+        QCOMPARE(r["ITEM_FILE"].toString(), QStringLiteral("\\Ads\\Acme 1.txt"));
     }
 };
 QUORVEL_TEST(JobSearchTest)
