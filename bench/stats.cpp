@@ -180,6 +180,27 @@ int main(int argc, char **argv)
         for (stats->first(); !stats->eof(); stats->next())
             counted += stats->asFloat(QStringLiteral("COUNT_"));
         std::printf("rows counted under a category: %.0f of %d\n", counted, kJobs);
+        // The floor for (3) and (11): the same number of single-row updates by
+        // key through one prepared statement in one transaction.
+        std::printf("plain UPDATE loop of %d rows by key, one transaction: %.3f s\n", kJobs, timed([&] {
+                        tk::Connection c(QStringLiteral("plain"));
+                        c.setDatabaseName(physical_file);
+                        c.setCredentials(QLatin1String(dbcreate::kAdminUser),
+                                         QLatin1String(dbcreate::kAdminPassword));
+                        c.open();
+                        c.startTransaction();
+                        {
+                            QSqlQuery q(c.db());
+                            q.prepare(QStringLiteral("UPDATE JSEARCH_4 SET POS_TITLE = ? WHERE PK = ?"));
+                            for (int i = 0; i < kJobs; ++i) {
+                                q.bindValue(0, QStringLiteral("PLAIN %1").arg(i % kRawTitles));
+                                q.bindValue(1, 45000.0 + i * 1e-6);
+                                exec(q);
+                            }
+                        }
+                        c.commit();
+                        c.close();
+                    }));
         DataModule2 = nullptr;
     }
     fb::shutdown();
