@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     tk::Table *t = dm.IBTable_job_search;
 
     tk::ScriptedPrompts prompts;
-    double bestOpen = 1e9, bestSave = 1e9, bestRelated = 1e9;
+    double bestOpen = 1e9, bestSave = 1e9, bestRelated = 1e9, bestAdd = 1e9;
     for (int run = 0; run < runs; ++run) {
         // As the menu finds it: the table freshly opened in key order.
         dm.open_production_connection();
@@ -126,6 +126,14 @@ int main(int argc, char **argv)
             w.findChild<QPushButton *>(QStringLiteral("btn_save"))->click();
             QApplication::processEvents();
             bestRelated = std::min(bestRelated, ms(clock));
+            // Add on a freshly opened table: the grid shows the new row after every row.
+            t->close();
+            t->open();
+            clock.start();
+            w.findChild<QPushButton *>(QStringLiteral("btn_add"))->click();
+            QApplication::processEvents();
+            bestAdd = std::min(bestAdd, ms(clock));
+            w.findChild<QPushButton *>(QStringLiteral("btn_cancel"))->click();
             w.close();
         }
         if (!prompts.errors().isEmpty()) {
@@ -148,6 +156,7 @@ int main(int argc, char **argv)
     std::printf("  open window           %8.1f ms  (target 100 ms)\n", bestOpen);
     std::printf("  save, re-open newest  %8.1f ms  (target 100 ms)\n", bestSave);
     std::printf("  save + related (50)   %8.1f ms  (target 200 ms)\n", bestRelated);
+    std::printf("  add (no target)       %8.1f ms\n", bestAdd);
     DataModule2 = nullptr;
     return 0;
 }

@@ -344,8 +344,8 @@ void TableModel::followState()
 {
     const bool want = m_table && m_table->state() == Table::State::Insert;
     if (want && !m_pendingRow) {
-        // The new row goes after every row, so fetch them all first.
-        guarded([this] { m_table->fetchMore(INT_MAX); });
+        // The new row goes after the rows read so far (reading every row of a
+        // large table first would freeze the window), where the post puts it.
         syncRows();
         beginInsertRows({}, m_rows, m_rows);
         m_pendingRow = true;
@@ -377,10 +377,8 @@ void TableModel::reset()
     if (m_table && m_table->active()) {
         for (const GridColumn &c : std::as_const(m_columns))
             m_columnIndex << m_table->columnIndex(c.field);
-        if (m_table->state() == Table::State::Insert) {
-            guarded([this] { m_table->fetchMore(INT_MAX); });
+        if (m_table->state() == Table::State::Insert)
             m_pendingRow = true;
-        }
         m_rows = m_table->fetchedCount();
     } else {
         m_rows = 0;
@@ -458,7 +456,8 @@ Qt::ItemFlags TableModel::flags(const QModelIndex &index) const
 
 bool TableModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_table && m_table->active() && !m_table->allFetched();
+    // While a new row is pending it stays last: no more rows are read under it.
+    return !parent.isValid() && m_table && m_table->active() && !m_table->allFetched() && !m_pendingRow;
 }
 
 void TableModel::fetchMore(const QModelIndex &parent)
