@@ -4,9 +4,11 @@
 // bare CREATE DATABASE on the same engine.
 #include "admin/Unit3.h"
 #include "admin/dbcreate.h"
+#include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "app/ulib.h"
 #include "toolkit/fbapi.h"
+#include "toolkit/prompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,6 +116,22 @@ int main(int argc, char **argv)
         reopen.push_back(o);
         both.push_back(r + o);
     }
+    // The real activation check of the main window, as after every dialog.
+    std::vector<double> activate;
+    {
+        tk::ScriptedPrompts quiet; // a live database: the check asks nothing
+        TMain_Screen2 mainScreen;
+        Main_Screen2 = &mainScreen;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            mainScreen.FormActivate();
+            activate.push_back(t.nsecsElapsed() / 1e6);
+        }
+        if (!quiet.shown.isEmpty())
+            std::printf("unexpected message: %s\n", qPrintable(quiet.shown.first().text));
+        Main_Screen2 = nullptr;
+    }
     std::printf("activation check, median of %d runs (63,000 job search rows, 10,000 payments)\n", runs);
     std::printf("  bare CREATE DATABASE          %8.1f ms\n", median(bare));
     std::printf("  re-create firstdb             %8.1f ms  (%.2fx bare create)\n", median(recreate),
@@ -121,6 +139,8 @@ int main(int argc, char **argv)
     std::printf("  reopen connection, 17 tables  %8.1f ms\n", median(reopen));
     std::printf("  both together                 %8.1f ms  (target 150 ms: %s)\n", median(both),
                 median(both) <= 150 ? "met" : "missed");
+    std::printf("  FormActivate of the main window %6.1f ms  (target 150 ms: %s)\n", median(activate),
+                median(activate) <= 150 ? "met" : "missed");
     std::printf("  first re-creation in process  %8.1f ms\n", recreate.front());
     DataModule2 = nullptr;
     Create_Tables = nullptr;
