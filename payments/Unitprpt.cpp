@@ -9,9 +9,11 @@
 #include "toolkit/table.h"
 #include "ui_Unitprpt.h"
 
+#include <QHash>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -226,6 +228,26 @@ void TPayments_Report::btn_generateClick()
 
     float totals[4] = {0, 0, 0, 0};
     bool headingPrinted = false;
+    // Payments repeat the same days and amounts: each distinct value is
+    // formatted once per report.
+    QHash<qint64, QString> dateTexts;
+    QHash<quint32, QString> amountTexts;
+    auto dateText = [&dateTexts](const QVariant &value) -> const QString & {
+        const QDate day = value.toDateTime().date();
+        auto it = dateTexts.find(day.toJulianDay());
+        if (it == dateTexts.end())
+            it = dateTexts.insert(day.toJulianDay(), ulib::_ulib_Date_To_MM_DD_YYYY(day));
+        return *it;
+    };
+    auto cachedAmountText = [&amountTexts](float amount) -> const QString & {
+        quint32 bits;
+        std::memcpy(&bits, &amount, sizeof bits);
+        auto it = amountTexts.find(bits);
+        if (it == amountTexts.end())
+            it = amountTexts.insert(bits, amountText(amount));
+        return *it;
+    };
+    const QString noDate(10, QLatin1Char('_'));
 
     payments->disableControls();
     struct Quiet {
@@ -245,13 +267,12 @@ void TPayments_Report::btn_generateClick()
             QString shown;
             switch (c.kind) {
             case Kind::DateConverted:
-                shown = empty ? QString(10, QLatin1Char('_'))
-                              : ulib::_ulib_Date_To_MM_DD_YYYY(value.toDateTime().date());
+                shown = empty ? noDate : dateText(value);
                 break;
             case Kind::Amount:
                 if (!empty) {
                     const float amount = float(value.toDouble());
-                    shown = amountText(amount);
+                    shown = cachedAmountText(amount);
                     totals[c.total] += amount;
                 }
                 break;

@@ -9,6 +9,8 @@
 #include <QFontDatabase>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace reportconv {
 
 QString ensureReportsFolder()
@@ -35,8 +37,23 @@ QStringList bannerBox()
 
 void addColumn(QString &line, const QString &text, int width, int gap, QChar fill, bool rightAligned)
 {
-    ulib::_ulib_format_output(text, line, width, gap, fill,
-                              rightAligned ? QLatin1Char('Y') : QLatin1Char('N'));
+    // The layout of ulib::_ulib_format_output, written straight into the line:
+    // a report calls this for every column of every row.
+    const QStringView cut = QStringView(text).left(width);
+    const auto pad = [&line](qsizetype count, QChar with) {
+        if (count <= 0)
+            return;
+        const qsizetype at = line.size();
+        line.resize(at + count);
+        std::fill(line.begin() + at, line.end(), with);
+    };
+    const qsizetype room = width - cut.size();
+    if (rightAligned)
+        pad(room, fill);
+    line.append(cut);
+    if (!rightAligned)
+        pad(room, fill);
+    pad(gap, QLatin1Char(' '));
 }
 
 QString cityLine(const QString &city, const QString &state, const QString &zip)

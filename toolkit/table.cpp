@@ -104,13 +104,14 @@ void Table::loadMetadata()
     {
         QSqlQuery q(m_connection->db());
         q.setForwardOnly(true);
-        throwIf(!q.prepare(QStringLiteral(
-                    "SELECT rf.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, "
-                    "f.RDB$FIELD_LENGTH, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, "
-                    "CASE WHEN rf.RDB$DEFAULT_VALUE IS NULL AND f.RDB$DEFAULT_VALUE IS NULL THEN 0 ELSE 1 END "
-                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-                    "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION")),
-                q);
+        throwIf(
+            !q.prepare(QStringLiteral(
+                "SELECT rf.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, "
+                "f.RDB$FIELD_LENGTH, f.RDB$CHARACTER_LENGTH, rf.RDB$NULL_FLAG, "
+                "CASE WHEN rf.RDB$DEFAULT_VALUE IS NULL AND f.RDB$DEFAULT_VALUE IS NULL THEN 0 ELSE 1 END "
+                "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                "WHERE rf.RDB$RELATION_NAME = ? ORDER BY rf.RDB$FIELD_POSITION")),
+            q);
         q.addBindValue(name);
         throwIf(!q.exec(), q);
         m_readBack = false;
@@ -260,9 +261,10 @@ Table::Row Table::readRecord(const QSqlQuery &query) const
 {
     // Values by place: the driver's record() looks up every scaled numeric
     // column in the system tables, two extra statements per row here.
-    Row row(m_fields.size());
+    Row row;
+    row.reserve(m_fields.size());
     for (int i = 0; i < m_fields.size(); ++i)
-        row[i] = normalise(m_fields[i], query.value(i));
+        row.push_back(normalise(m_fields[i], query.value(i)));
     return row;
 }
 
@@ -270,8 +272,18 @@ QVariant Table::normalise(const FieldInfo &info, const QVariant &raw) const
 {
     if (!raw.isValid() || raw.isNull())
         return QVariant();
+    // A value the driver already gives in the stored type is kept as it is
+    // (shared, not converted again): the common case on every fetched row.
+    const int type = raw.typeId();
     switch (info.kind) {
     case FieldKind::Char: {
+        if (type == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(raw.constData());
+            qsizetype end = text.size();
+            while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+                --end;
+            return end == text.size() ? raw : QVariant(text.left(end));
+        }
         QString text = raw.toString();
         int end = text.size();
         while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
@@ -280,15 +292,17 @@ QVariant Table::normalise(const FieldInfo &info, const QVariant &raw) const
         return text;
     }
     case FieldKind::VarChar:
-        return raw.toString();
+        return type == QMetaType::QString ? raw : QVariant(raw.toString());
     case FieldKind::Memo:
-        return raw.typeId() == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray()) : raw.toString();
+        return type == QMetaType::QByteArray ? QString::fromUtf8(raw.toByteArray()) : raw.toString();
     case FieldKind::Integer:
-        return raw.toInt();
+        return type == QMetaType::Int ? raw : QVariant(raw.toInt());
     case FieldKind::Float:
-        return raw.toDouble();
+        return type == QMetaType::Double ? raw : QVariant(raw.toDouble());
     case FieldKind::DateTime:
-        if (raw.typeId() == QMetaType::QDate)
+        if (type == QMetaType::QDateTime)
+            return raw;
+        if (type == QMetaType::QDate)
             return QDateTime(raw.toDate(), QTime(0, 0));
         return raw.toDateTime();
     case FieldKind::Other:
@@ -652,7 +666,9 @@ void Table::postPending()
     // for a NOT NULL column as an empty text, which CHAR stores as blanks.
     QString mask;
     for (int i = 0; i < m_fields.size(); ++i)
-        mask += !m_assigned[i] ? QLatin1Char('0') : m_pending[i].isNull() ? QLatin1Char('N') : QLatin1Char('1');
+        mask += !m_assigned[i]          ? QLatin1Char('0')
+                : m_pending[i].isNull() ? QLatin1Char('N')
+                                        : QLatin1Char('1');
     if (m_state == State::Insert) {
         auto &query = m_insertCache[mask];
         if (!query) {
@@ -666,13 +682,13 @@ void Table::postPending()
             }
             query = std::make_unique<QSqlQuery>(m_connection->db());
             // Without defaults or triggers the stored row is the row sent.
-            const QString sql = QStringLiteral("INSERT INTO ") + m_tableName +
-                                (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                                : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-                                                      QStringLiteral(") VALUES (") +
-                                                      marks.join(QStringLiteral(", ")) + QLatin1Char(')')) +
-                                (m_readBack ? QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "))
-                                            : QString());
+            const QString sql =
+                QStringLiteral("INSERT INTO ") + m_tableName +
+                (cols.isEmpty()
+                     ? QStringLiteral(" DEFAULT VALUES")
+                     : QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                           marks.join(QStringLiteral(", ")) + QLatin1Char(')')) +
+                (m_readBack ? QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", ")) : QString());
             if (!query->prepare(sql)) {
                 const QString text = sqlErrorText(query->lastError());
                 m_insertCache.erase(mask);
@@ -718,8 +734,8 @@ void Table::postPending()
             QStringList sets;
             for (int i = 0; i < m_fields.size(); ++i)
                 if (m_assigned[i])
-                    sets << m_fields[i].name +
-                                (mask[i] == QLatin1Char('N') ? QStringLiteral(" = NULL") : QStringLiteral(" = ?"));
+                    sets << m_fields[i].name + (mask[i] == QLatin1Char('N') ? QStringLiteral(" = NULL")
+                                                                            : QStringLiteral(" = ?"));
             QString sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") +
                           sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
             if (m_keyColumns.empty())
