@@ -524,20 +524,18 @@ QStringList columnKeys(tk::Table *table, const QString &column)
     return keys;
 }
 
-// Writes value into column of row i when it differs from what is stored.
-bool changeValue(tk::Table *table, int row, const QString &column, const QVariant &value)
+// Adds value for row i of column to changes when it differs from what is
+// stored; the changes are written together by storeColumn.
+void changeValue(tk::Table *table, int row, const QString &column, const QVariant &value,
+                 std::vector<std::pair<int, QVariant>> &changes)
 {
     const int c = table->columnIndex(column);
     const QVariant stored = table->rowValue(row, c);
     const QVariant wanted =
         value.typeId() == QMetaType::QString && value.toString().isEmpty() ? QVariant() : value;
     if (stored.isNull() == wanted.isNull() && (stored.isNull() || stored == wanted))
-        return false;
-    table->setRecNo(row);
-    table->edit();
-    table->setValue(column, wanted);
-    table->post();
-    return true;
+        return;
+    changes.emplace_back(row, wanted);
 }
 
 // The table stands on its last row at its end, as after a walk to the end.
@@ -635,13 +633,15 @@ void Tjob_search_import_edits_form::btn_update_job_titleClick()
     const int width = jobs->field(kTitle).length;
     bulkRun([&] {
         const QStringList titles = columnKeys(jobs, kTitle);
+        std::vector<std::pair<int, QVariant>> changes;
         for (int i = 0; i < titles.size(); ++i) {
             const auto found = titles[i].isEmpty() ? renames.constEnd() : renames.constFind(titles[i]);
             if (found != renames.constEnd())
-                changeValue(jobs, i, kTitle, jimp::fitColumn(*found, width));
+                changeValue(jobs, i, kTitle, jimp::fitColumn(*found, width), changes);
             if (progressDue() || i + 1 == titles.size())
                 showStatus(m_ui->StatusBar1, QString::number(i + 1));
         }
+        jobs->storeColumn(kTitle, changes);
         endOfWalk(jobs);
     });
 }
@@ -751,13 +751,15 @@ void Tjob_search_import_edits_form::btn_update_job_search_reason_not_submittedCl
     const int width = jobs->field(column).length;
     bulkRun([&] {
         const QStringList titles = columnKeys(jobs, kTitle);
+        std::vector<std::pair<int, QVariant>> changes;
         for (int i = 0; i < titles.size(); ++i) {
             if (progressDue() || i + 1 == titles.size())
                 showStatus(m_ui->StatusBar1, QStringLiteral("%1 of %2").arg(i + 1).arg(total));
             const auto found = titles[i].isEmpty() ? reasonOf.constEnd() : reasonOf.constFind(titles[i]);
             if (found != reasonOf.constEnd())
-                changeValue(jobs, i, column, jimp::fitColumn(*found, width));
+                changeValue(jobs, i, column, jimp::fitColumn(*found, width), changes);
         }
+        jobs->storeColumn(column, changes);
         endOfWalk(jobs);
     });
 }
@@ -810,6 +812,7 @@ void Tjob_search_import_edits_form::btn_update_reason_not_submitted_in_stats_tab
     const int width = stats->field(column).length;
     bulkRun([&] {
         const QStringList categories = columnKeys(stats, QStringLiteral("CATEGORY"));
+        std::vector<std::pair<int, QVariant>> changes;
         for (int i = 0; i < categories.size(); ++i) {
             const auto found = reasonOf.constFind(categories[i]);
             if (progressDue() || i + 1 == categories.size()) {
@@ -820,8 +823,9 @@ void Tjob_search_import_edits_form::btn_update_reason_not_submitted_in_stats_tab
                                .arg(found == reasonOf.constEnd() ? to.size() : found->second));
             }
             if (found != reasonOf.constEnd())
-                changeValue(stats, i, column, jimp::fitColumn(found->first, width));
+                changeValue(stats, i, column, jimp::fitColumn(found->first, width), changes);
         }
+        stats->storeColumn(column, changes);
         endOfWalk(stats);
     });
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace tk {
 namespace {
@@ -253,6 +254,7 @@ void Table::transactionEnding()
 {
     m_insertCache.clear();
     m_updateCache.clear();
+    m_batchCache.clear();
     if (m_cursor && m_cursorInTransaction)
         finishCursor();
 }
@@ -364,6 +366,7 @@ void Table::close()
 {
     m_insertCache.clear();
     m_updateCache.clear();
+    m_batchCache.clear();
     m_cursor.reset();
     m_rows.clear();
     m_pending.clear();
@@ -809,6 +812,138 @@ void Table::remove()
     if (!m_quiet)
         emit rowRemoved(removed);
     setCurrent(m_rows.empty() ? -1 : std::min(removed, int(m_rows.size()) - 1));
+}
+
+void Table::storeColumn(const QString &column, const std::vector<std::pair<int, QVariant>> &changes)
+{
+    checkBrowse("storeColumn");
+    if (changes.empty())
+        return;
+    const int c = columnIndex(column);
+    const FieldInfo &f = m_fields[c];
+    const int kept = m_current;
+    auto oneByOne = [&] {
+        for (const auto &[row, value] : changes) {
+            setRecNo(row);
+            edit();
+            setValue(column, value);
+            post();
+        }
+        if (kept >= 0 && kept < int(m_rows.size()))
+            setCurrent(kept);
+    };
+    // Batches need one key column, and a transaction to undo them in.
+    if (m_keyColumns.size() != 1 || !m_connection->inTransaction() || m_keyColumns[0] == c)
+        return oneByOne();
+    if (m_cursorInTransaction)
+        finishCursor();
+
+    // The value each row ends with (a row named twice keeps its last value),
+    // and the rows grouped by the value they receive.
+    std::map<int, QVariant> finalValue;
+    for (const auto &[row, value] : changes) {
+        if (row < 0 || row >= int(m_rows.size()))
+            return oneByOne(); // lets setRecNo report it
+        const QVariant stored = toStorage(f, normalise(f, toStorage(f, value)));
+        if ((f.kind == FieldKind::Char || f.kind == FieldKind::VarChar) && !stored.isNull() && f.length > 0) {
+            QString text = stored.toString();
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            if (text.toUtf8().size() > f.length)
+                return oneByOne(); // its post refuses it after writing the rows before it
+        }
+        finalValue[row] = stored;
+    }
+    struct Group {
+        QVariant value;
+        QVariantList keys;
+    };
+    std::vector<Group> groups;
+    std::map<QString, size_t> groupOf;
+    const int k = m_keyColumns[0];
+    // Rows are grouped within windows of consecutive places: one group per
+    // value over the whole table would sweep the engine's page cache once per
+    // value (several times slower than single-row writes).
+    constexpr int kWindow = 8192;
+    int inWindow = 0;
+    for (const auto &[row, stored] : finalValue) {
+        if (++inWindow > kWindow) {
+            groupOf.clear();
+            inWindow = 1;
+        }
+        const QString id = stored.isNull()
+                               ? QStringLiteral("N")
+                               : QString::number(stored.typeId()) + QLatin1Char(':') + stored.toString();
+        auto found = groupOf.find(id);
+        if (found == groupOf.end()) {
+            found = groupOf.emplace(id, groups.size()).first;
+            groups.push_back({stored, {}});
+        }
+        groups[found->second].keys << toStorage(m_fields[k], m_rows[row][k]);
+    }
+
+    const QString savepoint = QStringLiteral("TK_STORE_COLUMN");
+    m_connection->exec(QStringLiteral("SAVEPOINT ") + savepoint);
+    try {
+        // Statements of a few fixed sizes (the last key repeated to fill one)
+        // are prepared once each; longer lists were slower, as every row found
+        // is compared with the whole list.
+        static const int kSizes[] = {1, 8, 64};
+        for (const Group &group : groups) {
+            for (qsizetype from = 0; from < group.keys.size();) {
+                const int take = int(std::min<qsizetype>(group.keys.size() - from, 64));
+                int size = 1;
+                for (int s : kSizes)
+                    if (s >= take) {
+                        size = s;
+                        break;
+                    }
+                const bool null = group.value.isNull();
+                const QString cacheKey = column + QLatin1Char(null ? 'N' : 'V') + QString::number(size);
+                auto &query = m_batchCache[cacheKey];
+                if (!query) {
+                    QStringList marks;
+                    for (int i = 0; i < size; ++i)
+                        marks << QStringLiteral("?");
+                    const QString sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") +
+                                        f.name + (null ? QStringLiteral(" = NULL") : QStringLiteral(" = ?")) +
+                                        QStringLiteral(" WHERE ") + m_fields[k].name +
+                                        QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) +
+                                        QLatin1Char(')');
+                    query = std::make_unique<QSqlQuery>(m_connection->db());
+                    if (!query->prepare(sql)) {
+                        const QString text = sqlErrorText(query->lastError());
+                        m_batchCache.erase(cacheKey);
+                        throw DatabaseError(text);
+                    }
+                }
+                int place = 0;
+                if (!null)
+                    query->bindValue(place++, group.value);
+                for (int i = 0; i < size; ++i)
+                    query->bindValue(place++, group.keys[from + std::min(i, take - 1)]);
+                if (!query->exec()) {
+                    const QString text = sqlErrorText(query->lastError());
+                    m_batchCache.erase(cacheKey);
+                    throw DatabaseError(text);
+                }
+                // A row gone or changed by someone else: the single posts say which.
+                if (query->numRowsAffected() != take)
+                    throw DatabaseError(QStringLiteral("Record not found or changed by another user"));
+                from += take;
+            }
+        }
+    } catch (...) {
+        m_connection->exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+        m_connection->exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+        return oneByOne();
+    }
+    m_connection->exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    for (const auto &[row, stored] : finalValue) {
+        m_rows[row][c] = normalise(f, stored);
+        if (!m_quiet)
+            emit rowUpdated(row);
+    }
 }
 
 void Table::deleteRow(const Row &row)

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tk {
@@ -84,6 +85,14 @@ public:
     void post();
     void cancel();
     void remove(); // the current row
+
+    // Writes new values of one column into rows given by place, as edit and
+    // post of each row in turn would, but with one statement per value and
+    // batch of keys (a bulk walk writing thousands of rows). Inside a bulk
+    // transaction only. Should a batch fail, the rows are written again one by
+    // one, so the rows before a failing one stay written and the error is the
+    // one its post gives. The current row does not move.
+    void storeColumn(const QString &column, const std::vector<std::pair<int, QVariant>> &changes);
 
     // Field access by column name.
     const QList<FieldInfo> &fields() const { return m_fields; }
@@ -181,6 +190,7 @@ private:
 
     std::map<QString, std::unique_ptr<QSqlQuery>> m_insertCache;
     std::map<QString, std::unique_ptr<QSqlQuery>> m_updateCache;
+    std::map<QString, std::unique_ptr<QSqlQuery>> m_batchCache;
     Row m_pending;
     int m_posted = -1;
     bool m_postedNew = false;
