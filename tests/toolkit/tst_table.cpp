@@ -223,6 +223,55 @@ private slots:
         QVERIFY(c.isEmpty());
     }
 
+    // Values come back in the column's own type whichever way the driver hands
+    // them over: CHAR without its padding (leading blanks kept, blanks only
+    // give an empty text), VARCHAR as stored, numbers and dates typed.
+    void fetchedValuesKeepTheirColumnTypes()
+    {
+        const double key = 45003.125;
+        m_conn->exec(QStringLiteral("INSERT INTO QUORVEL_4 (PK, CATEGORY, ITEM, CHECK_NBR, DAYS_SENT_TO_DEL, "
+                                    "SS_AMT, ITEM_DATE) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     {key, QStringLiteral("  LEAD  "), QStringLiteral("   "), QStringLiteral("123456"), -1,
+                      12.5, QDateTime(QDate(2003, 12, 1), QTime(0, 0))});
+        m_conn->exec(QStringLiteral("INSERT INTO ITEM_4 (ITEM) VALUES (?)"), {QStringLiteral("PAD  ")});
+        tk::Table pay(m_conn.get(), QStringLiteral("QUORVEL_4"));
+        pay.open();
+        QVERIFY(pay.locate(QStringLiteral("PK"), key));
+        struct Case {
+            const char *column;
+            QVariant expected;
+        };
+        const Case cases[] = {
+            {"CATEGORY", QStringLiteral("  LEAD")},
+            {"ITEM", QString()},
+            {"CHECK_NBR", QStringLiteral("123456")},
+            {"YYYYMMDD", QStringLiteral("19010101")},
+            {"DAYS_SENT_TO_DEL", -1},
+            {"SS_AMT", 12.5},
+            {"PK", key},
+            {"ITEM_DATE", QDateTime(QDate(2003, 12, 1), QTime(0, 0))},
+            {"DATE_SENT", QDateTime(QDate(1901, 1, 1), QTime(0, 0))},
+        };
+        for (const Case &c : cases) {
+            const QVariant v = pay.value(QLatin1String(c.column));
+            QVERIFY2(v.typeId() == c.expected.typeId(), c.column);
+            if (c.expected.typeId() == QMetaType::QString)
+                QCOMPARE(v.toString(), c.expected.toString()); // empty and null text read alike
+            else
+                QCOMPARE(v, c.expected);
+        }
+        QCOMPARE(pay.asDateTime(QStringLiteral("ITEM_DATE")).timeSpec(), Qt::LocalTime);
+        QVERIFY(!pay.isNull(QStringLiteral("ITEM")));
+        QVERIFY(pay.isNull(QStringLiteral("MEMO")));
+
+        tk::Table items(m_conn.get(), QStringLiteral("ITEM_4"));
+        items.open();
+        QVERIFY(items.locate(QStringLiteral("ITEM"), QStringLiteral("PAD")));
+        QCOMPARE(items.value(QStringLiteral("ITEM")), QVariant(QStringLiteral("PAD  ")));
+        m_conn->exec(QStringLiteral("DELETE FROM QUORVEL_4 WHERE PK = ?"), {key});
+        m_conn->exec(QStringLiteral("DELETE FROM ITEM_4 WHERE ITEM = ?"), {QStringLiteral("PAD  ")});
+    }
+
     // Bytes stored by another program that are not UTF-8 give an error or a
     // readable text, never a crash.
     void undecodableTextIsAnError()
