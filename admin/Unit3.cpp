@@ -4,6 +4,7 @@
 #include "app/Unit2.h"
 #include "app/artwork.h"
 #include "app/ulib.h"
+#include "toolkit/dbwidgets.h"
 #include "toolkit/fbapi.h"
 #include "toolkit/prompts.h"
 #include "ui_Unit3.h"
@@ -18,13 +19,7 @@ TCreate_Tables::TCreate_Tables(QWidget *owner) : QDialog(owner), m_ui(std::make_
 {
     m_ui->setupUi(this);
     m_ui->Image1->setPixmap(quorvel_picture(QSize(180, 130)));
-    connect(m_ui->fld_database_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (text != text.toUpper()) {
-            const int pos = m_ui->fld_database_name->cursorPosition();
-            m_ui->fld_database_name->setText(text.toUpper());
-            m_ui->fld_database_name->setCursorPosition(pos);
-        }
-    });
+    tk::typeUpperCase(m_ui->fld_database_name);
     connect(m_ui->btn_create_tables, &QPushButton::clicked, this, [this] { tk::guarded([this] { btn_create_tablesClick(); }); });
     connect(m_ui->Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
 }

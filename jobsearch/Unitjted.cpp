@@ -29,17 +29,6 @@ QList<tk::GridColumn> gridColumns(const QStringList &reasons)
     };
 }
 
-void typeUpperCase(QLineEdit *edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        if (text != text.toUpper()) {
-            const int pos = edit->cursorPosition();
-            edit->setText(text.toUpper());
-            edit->setCursorPosition(pos);
-        }
-    });
-}
-
 } // namespace
 
 TJob_Title_Edit::TJob_Title_Edit(QWidget *owner)
@@ -70,7 +59,7 @@ TJob_Title_Edit::TJob_Title_Edit(QWidget *owner)
     wire(m_ui->btn_reset, &TJob_Title_Edit::btn_resetClick);
 
     for (QLineEdit *e : {m_ui->Edit1, m_ui->Edit2, m_ui->Edit3, m_ui->Edit4}) {
-        typeUpperCase(e);
+        tk::typeUpperCase(e);
         e->installEventFilter(this);
     }
     connect(m_ui->Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });

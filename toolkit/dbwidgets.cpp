@@ -19,6 +19,23 @@ bool isTextKind(FieldKind kind)
 
 } // namespace
 
+bool upperCaseAsTyped(QLineEdit *edit)
+{
+    const QString text = edit->text();
+    const QString upper = text.toUpper();
+    if (text == upper)
+        return false;
+    const int pos = edit->cursorPosition();
+    edit->setText(upper);
+    edit->setCursorPosition(pos);
+    return true;
+}
+
+void typeUpperCase(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { upperCaseAsTyped(edit); });
+}
+
 // ---------------------------------------------------------------- FieldLink
 
 FieldLink::FieldLink(QWidget *widget, std::function<void()> show, std::function<void()> store)
@@ -102,13 +119,10 @@ void DBEdit::setDataField(Table *table, const QString &column)
         setMaxLength(table->field(column).length);
 }
 
-void DBEdit::onEdited(const QString &text)
+void DBEdit::onEdited(const QString &)
 {
-    if (m_upper && text != text.toUpper()) {
-        const int pos = cursorPosition();
-        setText(text.toUpper());
-        setCursorPosition(pos);
-    }
+    if (m_upper)
+        upperCaseAsTyped(this);
     setModified(true);
     Table *t = m_link.table();
     if (t && t->active() && isTextKind(t->field(m_link.column()).kind))
@@ -163,15 +177,11 @@ DBComboBox::DBComboBox(QWidget *parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    connect(this, &QComboBox::editTextChanged, this, [this](const QString &text) {
+    connect(this, &QComboBox::editTextChanged, this, [this] {
         if (!m_link.canWrite())
             return; // showing the stored value, or nothing to write into
-        if (m_upper && text != text.toUpper() && lineEdit()) {
-            const int pos = lineEdit()->cursorPosition();
-            lineEdit()->setText(text.toUpper());
-            lineEdit()->setCursorPosition(pos);
+        if (m_upper && lineEdit() && upperCaseAsTyped(lineEdit()))
             return; // setText re-enters with the upper-case text
-        }
         guarded([this] { m_link.store(); });
     });
     // A drop-down list (not editable) reports choices through its index only.
@@ -365,7 +375,7 @@ void TableModel::setColumns(const QList<GridColumn> &columns)
     m_columns = columns;
     if (m_table && m_table->active() && m_columns.isEmpty())
         for (const FieldInfo &f : m_table->fields())
-            m_columns.append(GridColumn{f.name, f.name});
+            m_columns.append(GridColumn{f.name, f.name, 0, {}, true});
     reset();
 }
 

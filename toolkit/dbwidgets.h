@@ -14,6 +14,12 @@ namespace tk {
 
 class Table;
 
+// Turns the letters of an edit box to upper case, keeping the cursor where it
+// was; returns true when the text changed.
+bool upperCaseAsTyped(QLineEdit *edit);
+// Does that every time the user types into edit.
+void typeUpperCase(QLineEdit *edit);
+
 // Keeps one widget in step with one column of a table object.
 class FieldLink : public QObject {
     Q_OBJECT
