@@ -122,19 +122,25 @@ int main(int argc, char **argv)
                         "saved in %.0f ms\n",
                         run, (long long)r.lines().size(), generate, generate / 1000, save);
         }
-        // Where the time goes: reading the rows into the table object, then the
-        // report over rows already read.
+        // Where the time goes: reading the ticked columns of every row, then
+        // the whole report with every column ticked (not part of the target).
         dm.open_production_connection();
+        const QStringList defaultColumns = {"ITEM_DATE", "CATEGORY", "CHECK_NBR",  "SS_AMT",  "RP_AMT",
+                                            "DATE_SENT", "DATE_DEL", "DATE_CLEAR", "CARRIER", "ITEM"};
         QElapsedTimer clock;
         clock.start();
-        dm.IBTable_payment_records->last();
+        long long rows = 0;
+        dm.IBTable_payment_records->scan(defaultColumns, [&rows](const QVariant *) { ++rows; });
         const double read = clock.nsecsElapsed() / 1e6;
         TPayments_Report r(nullptr);
         r.FormActivate();
+        for (int item = 0; item < TPayments_Report::ItemCount; ++item)
+            r.setTicked(item, true);
         clock.restart();
         r.btn_generateClick();
-        std::printf("reading the %d rows alone: %.0f ms; report over rows already read: %.0f ms\n", kRows,
-                    read, clock.nsecsElapsed() / 1e6);
+        std::printf("reading the default columns of %lld rows alone: %.0f ms; report with every column "
+                    "ticked: %.0f ms (%lld lines)\n",
+                    rows, read, clock.nsecsElapsed() / 1e6, (long long)r.lines().size());
         DataModule2 = nullptr;
     }
     if (!prompts.errors().isEmpty())

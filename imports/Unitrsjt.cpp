@@ -129,7 +129,7 @@ void TJob_Search_Stats_Job_Title::set_initial_status()
 
 void TJob_Search_Stats_Job_Title::showLines()
 {
-    m_ui->fld_memo->setPlainText(m_lines.join(QLatin1Char('\n')));
+    m_ui->fld_memo->setLines(m_lines);
 }
 
 void TJob_Search_Stats_Job_Title::add(const QString &line)

@@ -182,7 +182,7 @@ bool TPayments_Report::ticked(int item) const
 
 void TPayments_Report::showLines()
 {
-    m_ui->Memo1->setPlainText(m_lines.join(QLatin1Char('\n')));
+    m_ui->Memo1->setLines(m_lines);
 }
 
 void TPayments_Report::btn_generateClick()
@@ -211,20 +211,29 @@ void TPayments_Report::btn_generateClick()
     m_lines << indent + reportconv::cityLine(who.myCity, who.myState, who.myZip);
     m_lines << QString();
 
-    // The ticked columns, in print order, with their places in the table's row.
+    // The ticked columns in print order, then the file and memo when their
+    // lines are wanted: only these are read from the table.
     struct Active {
         const Column *col;
-        int index;
+        const tk::FieldInfo *field;
     };
     QList<Active> active;
+    QStringList read;
     for (const Column &c : kColumns)
-        if (ticked(c.item))
-            active.append({&c, payments->columnIndex(QLatin1String(c.column))});
+        if (ticked(c.item)) {
+            active.append({&c, &payments->field(QLatin1String(c.column))});
+            read << QLatin1String(c.column);
+        }
     const bool fileLines = ticked(ItemFilename);
     const bool memo = ticked(Memo);
-    const int fileIndex = payments->columnIndex(QStringLiteral("ITEM_FILE"));
-    const int memoIndex = payments->columnIndex(QStringLiteral("MEMO"));
-    const QList<tk::FieldInfo> &fields = payments->fields();
+    const tk::FieldInfo &fileField = payments->field(QStringLiteral("ITEM_FILE"));
+    const tk::FieldInfo &memoField = payments->field(QStringLiteral("MEMO"));
+    const int filePlace = int(read.size());
+    if (fileLines)
+        read << fileField.name;
+    const int memoPlace = int(read.size());
+    if (memo)
+        read << memoField.name;
 
     float totals[4] = {0, 0, 0, 0};
     bool headingPrinted = false;
@@ -249,20 +258,13 @@ void TPayments_Report::btn_generateClick()
     };
     const QString noDate(10, QLatin1Char('_'));
 
-    payments->disableControls();
-    struct Quiet {
-        tk::Table *t;
-        ~Quiet() { t->enableControls(); }
-    } quiet{payments};
-
-    payments->first();
-    while (!payments->eof()) {
-        const int row = payments->recNo();
+    // Every row in the table's order (ascending PK), the current row left alone.
+    payments->scan(read, [&](const QVariant *values) {
         QString data;
         data.reserve(256);
-        for (const Active &a : std::as_const(active)) {
-            const Column &c = *a.col;
-            const QVariant value = payments->rowValue(row, a.index);
+        for (qsizetype i = 0; i < active.size(); ++i) {
+            const Column &c = *active[i].col;
+            const QVariant &value = values[i];
             const bool empty = value.isNull() || !value.isValid();
             QString shown;
             switch (c.kind) {
@@ -277,7 +279,7 @@ void TPayments_Report::btn_generateClick()
                 }
                 break;
             default:
-                shown = tk::Table::displayText(fields[a.index], value);
+                shown = tk::Table::displayText(*active[i].field, value);
                 break;
             }
             reportconv::addColumn(data, shown, c.width, kGap, kFill, c.dataRight);
@@ -297,19 +299,16 @@ void TPayments_Report::btn_generateClick()
         }
         m_lines << data;
         if (fileLines) {
-            const QString file =
-                tk::Table::displayText(fields[fileIndex], payments->rowValue(row, fileIndex));
+            const QString file = tk::Table::displayText(fileField, values[filePlace]);
             if (!file.isEmpty())
                 m_lines << QStringLiteral("               ITEM FILE              : ") + file;
         }
         if (memo) {
-            const QString note =
-                tk::Table::displayText(fields[memoIndex], payments->rowValue(row, memoIndex));
+            const QString note = tk::Table::displayText(memoField, values[memoPlace]);
             if (!note.isEmpty())
                 m_lines << memoLines(note);
         }
-        payments->next();
-    }
+    });
 
     QString separator, totalsLine;
     int place = 0;
@@ -346,8 +345,8 @@ void TPayments_Report::btn_saveClick()
         reportconv::timestampedFileName(QStringLiteral("PAYMENTS___"), QStringLiteral(".TXT"));
     const QString note = QStringLiteral("Saved to file: ") + path;
     m_lines << QString() << note;
-    m_ui->Memo1->appendPlainText(QString());
-    m_ui->Memo1->appendPlainText(note);
+    m_ui->Memo1->appendLine(QString());
+    m_ui->Memo1->appendLine(note);
     reportconv::writeReportFile(path, m_lines);
     m_lastSaved = path;
 }

@@ -191,13 +191,10 @@ QString Table::orderClause()
     return parts.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", "));
 }
 
-QString Table::selectSql()
+QString Table::selectSql(const QStringList &columns)
 {
-    QStringList cols;
-    for (const FieldInfo &f : std::as_const(m_fields))
-        cols << f.name;
-    QString sql =
-        QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + m_tableName;
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                  m_tableName;
     if (m_filtered && !m_filter.trimmed().isEmpty())
         sql += QStringLiteral(" WHERE ") + m_filter;
     return sql + orderClause();
@@ -208,7 +205,10 @@ void Table::startCursor()
     m_rows.clear();
     m_cursor = std::make_unique<QSqlQuery>(m_connection->db());
     m_cursor->setForwardOnly(true);
-    const QString sql = selectSql();
+    QStringList columns;
+    for (const FieldInfo &f : std::as_const(m_fields))
+        columns << f.name;
+    const QString sql = selectSql(columns);
     bool ok = m_cursor->prepare(sql);
     if (ok && m_filtered && !m_filter.trimmed().isEmpty())
         for (const QVariant &p : std::as_const(m_filterParams))
@@ -219,6 +219,35 @@ void Table::startCursor()
         throw DatabaseError(text);
     }
     m_cursorInTransaction = m_connection->inTransaction();
+}
+
+void Table::scan(const QStringList &columns, const std::function<void(const QVariant *values)> &visit)
+{
+    checkBrowse("scan");
+    std::vector<int> places;
+    QStringList names;
+    for (const QString &column : columns) {
+        places.push_back(columnIndex(column));
+        names << m_fields[places.back()].name;
+    }
+    if (names.isEmpty())
+        names << m_fields.first().name; // rows still counted by visit
+    QSqlQuery query(m_connection->db());
+    query.setForwardOnly(true);
+    bool ok = query.prepare(selectSql(names));
+    if (ok && m_filtered && !m_filter.trimmed().isEmpty())
+        for (const QVariant &p : std::as_const(m_filterParams))
+            query.addBindValue(p);
+    if (!ok || !query.exec())
+        throw DatabaseError(sqlErrorText(query.lastError()));
+    std::vector<QVariant> values(places.size());
+    while (query.next()) {
+        for (size_t i = 0; i < places.size(); ++i)
+            values[i] = normalise(m_fields[places[i]], query.value(int(i)));
+        visit(values.data());
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(sqlErrorText(query.lastError()));
 }
 
 bool Table::fetchOne()

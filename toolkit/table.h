@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -94,6 +95,13 @@ public:
     // one its post gives. The current row does not move.
     void storeColumn(const QString &column, const std::vector<std::pair<int, QVariant>> &changes);
 
+    // Reads the given columns of every row, in the table's order and filter,
+    // without buffering the rows or moving the current one: a report over many
+    // thousand rows reads only what it prints. visit gets the row's values in
+    // the order of columns, as value() would give them. A pending row is posted
+    // first, as moving would.
+    void scan(const QStringList &columns, const std::function<void(const QVariant *values)> &visit);
+
     // Field access by column name.
     const QList<FieldInfo> &fields() const { return m_fields; }
     const FieldInfo &field(const QString &column) const;
@@ -113,7 +121,7 @@ public:
 
     // Row values by place, for grids (no move of the current row).
     int fetchedCount() const { return int(m_rows.size()); }
-    bool fetchMore(int atLeast);      // fetches until at least that many rows are buffered
+    bool fetchMore(int atLeast); // fetches until at least that many rows are buffered
     bool allFetched() const { return !m_cursor; }
     QVariant rowValue(int row, int column) const;
     QString rowText(int row, int column) const;
@@ -130,10 +138,10 @@ public:
 signals:
     // Bound widgets store what is still only in their text (numbers, dates).
     void aboutToPost();
-    void currentChanged();   // current row moved or rows re-read
+    void currentChanged(); // current row moved or rows re-read
     void stateChanged();
     void fieldChanged(const QString &column); // a value of the pending row changed
-    void rowsReset();        // the row set was re-read or closed
+    void rowsReset();                         // the row set was re-read or closed
     void rowInserted(int row);
     void rowRemoved(int row);
     void rowUpdated(int row);
@@ -148,9 +156,9 @@ private:
     void deleteRow(const Row &row);
     void loadMetadata();
     QString orderClause();
-    QString selectSql();
+    QString selectSql(const QStringList &columns);
     void startCursor();
-    void finishCursor();   // fetch remaining rows and drop the cursor
+    void finishCursor(); // fetch remaining rows and drop the cursor
     bool fetchOne();
     void setCurrent(int row);
     void checkActive() const;

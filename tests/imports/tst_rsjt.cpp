@@ -5,10 +5,10 @@
 #include "common/testreg.h"
 #include "imports/Unitrsjt.h"
 #include "toolkit/prompts.h"
+#include "toolkit/reportview.h"
 #include "toolkit/table.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -55,7 +55,7 @@ void addJob(const QString &state, const QString &submitted)
 
 QStringList memoLines(QDialog &w)
 {
-    return w.findChild<QPlainTextEdit *>(QStringLiteral("fld_memo"))->toPlainText().split(QLatin1Char('\n'));
+    return w.findChild<tk::ReportView *>(QStringLiteral("fld_memo"))->toPlainText().split(QLatin1Char('\n'));
 }
 
 void click(QDialog &w, const char *button)

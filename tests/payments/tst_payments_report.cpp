@@ -5,11 +5,11 @@
 #include "payments/Unitprpt.h"
 #include "payments/reportconv.h"
 #include "toolkit/prompts.h"
+#include "toolkit/reportview.h"
 #include "toolkit/table.h"
 
 #include <QFile>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -155,7 +155,7 @@ private slots:
         const QString diff = fixtures::compareWithFile(w.lines(), fixtures::dataFile(expected));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         // The panel shows exactly the report's lines.
-        QCOMPARE(w.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText(),
+        QCOMPARE(w.findChild<tk::ReportView *>(QStringLiteral("Memo1"))->toPlainText(),
                  w.lines().join(u'\n'));
         // The table is left on its first row.
         tk::Table *t = DataModule2->IBTable_payment_records;
@@ -267,7 +267,7 @@ private slots:
         w.FormActivate();
         QCOMPARE(tickedItems(), sorted);
         QVERIFY(w.lines().isEmpty());
-        QVERIFY(w.findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
+        QVERIFY(w.findChild<tk::ReportView *>(QStringLiteral("Memo1"))->toPlainText().isEmpty());
     }
 
     void bannerAndColumns()

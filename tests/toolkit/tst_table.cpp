@@ -169,11 +169,16 @@ private slots:
                 QDateTime(QDate::fromString(QLatin1String(r.ymd), QStringLiteral("yyyyMMdd")), QTime(0, 0)));
             t.post();
         }
+        // The walk and a scan of one column must list the same rows alike.
         auto order = [&t](const QString &column) {
             QStringList out;
             for (t.first(); !t.eof(); t.next())
                 out << t.asString(column);
-            return out.join(QLatin1Char(','));
+            QStringList scanned;
+            t.scan({column},
+                   [&](const QVariant *v) { scanned << tk::Table::displayText(t.field(column), v[0]); });
+            return out == scanned ? out.join(QLatin1Char(','))
+                                  : QStringLiteral("scan gave ") + scanned.join(',');
         };
         t.setFilter(QStringLiteral("PK < 10"));
         t.setFiltered(true);
@@ -192,6 +197,41 @@ private slots:
         t.remove();
         QVERIFY(!t.locate(QStringLiteral("CATEGORY"), QStringLiteral("B")));
         QVERIFY_THROWS_EXCEPTION(tk::DatabaseError, t.setIndexName(QStringLiteral("NO_SUCH_INDEX")));
+    }
+
+    // A scan reads the chosen columns in the order asked, typed as value()
+    // gives them, posts a pending row first and leaves the current row alone.
+    void scanReadsChosenColumns()
+    {
+        tk::Table t(m_conn.get(), QStringLiteral("QUORVEL_4"));
+        t.open();
+        for (double pk : {7001.5, 7002.5}) {
+            t.append();
+            t.setValue(QStringLiteral("PK"), pk);
+            t.setValue(QStringLiteral("CATEGORY"), QStringLiteral("  SCAN"));
+            t.post();
+        }
+        t.setFilter(QStringLiteral("PK BETWEEN ? AND ?"), {7000.0, 7003.0});
+        t.setFiltered(true);
+        t.last();
+        t.edit();
+        t.setValue(QStringLiteral("SS_AMT"), 12.5);
+        QList<QVariantList> seen;
+        t.scan({QStringLiteral("ss_amt"), QStringLiteral("CATEGORY"), QStringLiteral("PK"),
+                QStringLiteral("DATE_SENT")},
+               [&seen](const QVariant *v) {
+                   seen.append({v[0], v[1], v[2], v[3]});
+               });
+        QCOMPARE(t.state(), tk::Table::State::Browse);
+        QCOMPARE(t.recNo(), 1);
+        const QDateTime noDate(QDate(1901, 1, 1), QTime(0, 0));
+        const QList<QVariantList> expected = {{0.0, QStringLiteral("  SCAN"), 7001.5, noDate},
+                                              {12.5, QStringLiteral("  SCAN"), 7002.5, noDate}};
+        QCOMPARE(seen, expected);
+        QVERIFY_THROWS_EXCEPTION(tk::DatabaseError,
+                                 t.scan({QStringLiteral("NO_SUCH")}, [](const QVariant *) {}));
+        t.setFiltered(false);
+        m_conn->exec(QStringLiteral("DELETE FROM QUORVEL_4 WHERE PK BETWEEN ? AND ?"), {7000.0, 7003.0});
     }
 
     // The keyless settings table: a row is found again by its old values.
