@@ -34,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     jimp::LineReader reader(*text);
     QString key = QStringLiteral("45992.4270138889");
     while (!reader.atEnd()) {
+        const int memoBefore = memoLines;
+        // A piece is one kind of header line at most: it gives one memo line at most.
+        struct OneMemoLine {
+            const int &now, before;
+            ~OneMemoLine() { check(now - before <= 1); }
+        } oneMemoLine{memoLines, memoBefore};
         try {
             const std::optional<jimp::RecruiterMessage> message = parser.feed(reader.next());
             if (!message)
@@ -51,6 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // A date that is not a date ends a run with a message.
         }
     }
-    check(memoLines >= 0);
     return 0;
 }
