@@ -200,24 +200,27 @@ QString Table::selectSql(const QStringList &columns)
     return sql + orderClause();
 }
 
+void Table::execSelect(QSqlQuery &query, const QStringList &columns)
+{
+    query.setForwardOnly(true);
+    bool ok = query.prepare(selectSql(columns));
+    if (ok && m_filtered && !m_filter.trimmed().isEmpty())
+        for (const QVariant &p : std::as_const(m_filterParams))
+            query.addBindValue(p);
+    if (!ok || !query.exec())
+        throw DatabaseError(sqlErrorText(query.lastError()));
+}
+
 void Table::startCursor()
 {
     m_rows.clear();
-    m_cursor = std::make_unique<QSqlQuery>(m_connection->db());
-    m_cursor->setForwardOnly(true);
     QStringList columns;
     for (const FieldInfo &f : std::as_const(m_fields))
         columns << f.name;
-    const QString sql = selectSql(columns);
-    bool ok = m_cursor->prepare(sql);
-    if (ok && m_filtered && !m_filter.trimmed().isEmpty())
-        for (const QVariant &p : std::as_const(m_filterParams))
-            m_cursor->addBindValue(p);
-    if (!ok || !m_cursor->exec()) {
-        const QString text = sqlErrorText(m_cursor->lastError());
-        m_cursor.reset();
-        throw DatabaseError(text);
-    }
+    auto cursor = std::make_unique<QSqlQuery>(m_connection->db());
+    m_cursor.reset();
+    execSelect(*cursor, columns);
+    m_cursor = std::move(cursor);
     m_cursorInTransaction = m_connection->inTransaction();
 }
 
@@ -233,13 +236,7 @@ void Table::scan(const QStringList &columns, const std::function<void(const QVar
     if (names.isEmpty())
         names << m_fields.first().name; // rows still counted by visit
     QSqlQuery query(m_connection->db());
-    query.setForwardOnly(true);
-    bool ok = query.prepare(selectSql(names));
-    if (ok && m_filtered && !m_filter.trimmed().isEmpty())
-        for (const QVariant &p : std::as_const(m_filterParams))
-            query.addBindValue(p);
-    if (!ok || !query.exec())
-        throw DatabaseError(sqlErrorText(query.lastError()));
+    execSelect(query, names);
     std::vector<QVariant> values(places.size());
     while (query.next()) {
         for (size_t i = 0; i < places.size(); ++i)

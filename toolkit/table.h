@@ -157,6 +157,8 @@ private:
     void loadMetadata();
     QString orderClause();
     QString selectSql(const QStringList &columns);
+    // Prepares and runs the SELECT of these columns, the filter's values bound.
+    void execSelect(QSqlQuery &query, const QStringList &columns);
     void startCursor();
     void finishCursor(); // fetch remaining rows and drop the cursor
     bool fetchOne();
